@@ -9,6 +9,9 @@
 // looks the helper class up at once and keeps it. If that first lookup fails,
 // every `send` tries again, and logs while it cannot find it.
 //
+// `send` returns false when the helper class or its receiver is missing, and
+// also when the receiver throws (the exception is cleared and logged).
+//
 // Threads: `send` and `poll` run on the game's main thread; `send` attaches a
 // thread that is not attached for the one call and detaches it again. The
 // native entry may be called on any Java thread: it only queues the text, and

@@ -257,6 +257,25 @@ TEST_F(JniTransport, MessagesWaitForAReceiver) {
   EXPECT_EQ(delivered, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST_F(JniTransport, AFloodFromJavaKeepsTheOldestUpToTheLimit) {
+  auto transport = jnibridge::makeJniTransport(javaVm());
+  listen(*transport);
+  const auto limit = static_cast<jint>(jnibridge::kInboxLimit);
+  jmethodID flood = env->GetStaticMethodID(helper, "floodNative", "(I)V");
+  env->CallStaticVoidMethod(helper, flood, limit + 10);
+  ASSERT_FALSE(env->ExceptionCheck());
+  EXPECT_TRUE(logged("dropping new ones"));
+  transport->poll();
+  ASSERT_EQ(delivered.size(), jnibridge::kInboxLimit);
+  EXPECT_EQ(delivered.front(), "0");
+  EXPECT_EQ(delivered.back(), std::to_string(limit - 1));
+
+  delivered.clear();
+  javaSends(u"after the game caught up");
+  transport->poll();
+  EXPECT_EQ(delivered, std::vector<std::string>{"after the game caught up"});
+}
+
 TEST_F(JniTransport, MessagesFromAnotherJavaThreadAreDeliveredInOrderOnThePollingThread) {
   auto transport = jnibridge::makeJniTransport(javaVm());
   std::vector<std::thread::id> threads;

@@ -31,6 +31,13 @@ public class AndroidNDKHelper {
     CPPNativeCallHandler(envelope);
   }
 
+  // A Java part flooding the game: `count` envelopes "0", "1", ... at once.
+  public static void floodNative(int count) {
+    for (int i = 0; i < count; i++) {
+      CPPNativeCallHandler(Integer.toString(i));
+    }
+  }
+
   // Sends each envelope from a new Java thread, in order, and waits for it.
   public static void sendToNativeFromThread(String[] envelopes) throws InterruptedException {
     Thread sender = new Thread(() -> {
