@@ -38,7 +38,8 @@ inline void logLine(const std::string& line) {
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-inline void log(const char* format, ...) {
+inline void
+log(const char* format, ...) {
   char buffer[2048];
   va_list args;
   va_start(args, format);

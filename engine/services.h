@@ -42,10 +42,10 @@ std::unique_ptr<SettingsStore> makeMemorySettingsStore();
 // -------------------------------------------------------------------- http
 
 struct HttpRequest {
-  std::string url;           // only http:// and https:// are fetched
-  std::string tag;           // handed back in the response
-  double connectTimeout = 4; // seconds
-  double totalTimeout = 15;  // seconds, the whole exchange
+  std::string url;               // only http:// and https:// are fetched
+  std::string tag;               // handed back in the response
+  double connectTimeout = 4;     // seconds
+  double totalTimeout = 15;      // seconds, the whole exchange
   std::size_t maxBody = 1 << 20; // a longer answer is a failure
 };
 
@@ -55,7 +55,7 @@ struct HttpResponse {
   bool succeeded = false; // an HTTP answer arrived (any status)
   int status = 0;         // 0 when no answer
   std::string body;
-  std::string error;      // why it failed, for the log
+  std::string error; // why it failed, for the log
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;

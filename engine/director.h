@@ -1,0 +1,220 @@
+// The director runs the game: one scene at a time, frames of 1/30 s, scene
+// changes through a 0.5 s fade through black, the services of the platform.
+//
+// Frame order (stepFrame): start a pending scene change; deliver platform
+// results (HTTP, downloads, Java messages, captures); deliver queued input;
+// step every running node's actions and updates; advance the fade; render
+// (every frame on a window, on demand headless). Game time advances only in
+// stepFrame, so headless tests are exact to the frame and take no wall time.
+#pragma once
+
+#include "engine/events.h"
+#include "engine/geometry.h"
+#include "engine/services.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Scene;
+class Node;
+class Renderer;
+class AudioPlayer;
+class UserDefault;
+struct DrawList;
+
+// The platform services a director runs with. Anything left empty gets a
+// harmless stand-in (memory settings, silent audio, no network).
+struct Services {
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<AudioBackend> audio;
+  std::unique_ptr<SettingsStore> settings;
+  std::unique_ptr<HttpClient> http;
+  std::unique_ptr<Downloader> downloader;
+  std::unique_ptr<UrlOpener> urlOpener;
+  std::unique_ptr<JavaTransport> java;
+  std::unique_ptr<RandomSource> random;
+  std::string contentRoot = "content";
+  std::string writablePath; // folder for settings, captures, downloads
+};
+
+class TextureCache {
+public:
+  // The texture for a picture name (through the search paths); nullptr when
+  // it is missing (logged once, traced as missing content).
+  std::shared_ptr<struct Texture> get(const std::string& file);
+  std::shared_ptr<struct Texture> getResolved(const std::string& fullPath);
+  void removeAllTextures() { cache_.clear(); }
+  void removeUnusedTextures();
+  std::size_t size() const { return cache_.size(); }
+
+private:
+  std::map<std::string, std::shared_ptr<struct Texture>> cache_;
+};
+
+class FileUtils {
+public:
+  void setContentRoot(const std::string& root) { root_ = root; }
+  const std::string& contentRoot() const { return root_; }
+  void addSearchPath(const std::string& folder) { searchPaths_.push_back(folder); }
+  void clearSearchPaths() { searchPaths_.clear(); }
+  const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+  // The first existing file: root/<folder>/name for each search folder, then
+  // root/name, then name itself when absolute. Empty when none exists.
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+  std::string readText(const std::string& name) const; // "" when missing
+  // The writable folder, always ending in '/'.
+  std::string getWritablePath() const { return writable_; }
+  void setWritablePath(const std::string& path);
+
+private:
+  std::string root_ = "content";
+  std::vector<std::string> searchPaths_;
+  std::string writable_ = "./";
+};
+
+class Director {
+public:
+  static Director& instance();
+  // Tears everything down and starts over with new services (tests, and the
+  // program's start-up).
+  void reset(Services services);
+  void shutdown();
+
+  // ---- scenes
+  void runWithScene(std::shared_ptr<Scene> scene);
+  // The new scene replaces the running one through a 0.5 s fade through
+  // black: it is entered when the fade starts and its transition finishes
+  // when the fade ends; touches are off meanwhile; the old scene is released
+  // at the end.
+  void replaceScene(std::shared_ptr<Scene> scene);
+  Scene* getRunningScene() const { return running_.get(); }
+  bool isInTransition() const { return transition_.active; }
+  static constexpr double kFadeDuration = 0.5;
+
+  // ---- frames
+  static constexpr double kFrameInterval = 1.0 / 30.0;
+  void setAnimationInterval(double seconds) { interval_ = seconds; }
+  double getAnimationInterval() const { return interval_; }
+  void stepFrame();
+  double getGameTime() const { return gameTime_; }
+  long getFrameCount() const { return frames_; }
+  // Background / foreground: a stopped loop draws nothing and advances
+  // nothing; the backend stops calling stepFrame.
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  // Ending the game loop: the backend leaves its loop and exits with status.
+  void end(int status = 0);
+  bool hasEnded() const { return ended_; }
+  int exitStatus() const { return exitStatus_; }
+  bool isStepping() const { return stepping_; }
+
+  // ---- view
+  Size getVisibleSize() const { return {640, 960}; }
+  Vec2 getVisibleOrigin() const { return {0, 0}; }
+  Size getDesignSize() const { return designSize_; }
+  void setDesignResolution(Size s) { designSize_ = s; }
+  // Window size in pixels and the view's scale from design points.
+  Size getFrameSize() const;
+  double getScaleX() const { return getFrameSize().width / designSize_.width; }
+  double getScaleY() const { return getFrameSize().height / designSize_.height; }
+
+  // ---- input from backends (queued, delivered at the next frame)
+  void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
+  void queueKey(KeyCode code, bool pressed);
+  // Converts a window pixel (top-left origin) to design points.
+  Vec2 pixelToDesign(double px, double py) const;
+  EventDispatcher& getEventDispatcher() { return dispatcher_; }
+
+  // ---- services
+  TextureCache& textures() { return textures_; }
+  FileUtils& files() { return files_; }
+  Renderer* renderer() { return services_.renderer.get(); }
+  AudioPlayer& audio() { return *audio_; }
+  UserDefault& settings() { return *settings_; }
+  HttpClient& http() { return *services_.http; }
+  Downloader& downloader() { return *services_.downloader; }
+  JavaTransport* java() { return services_.java.get(); }
+  void openUrl(const std::string& url);
+  std::uint32_t random();
+  bool networkBusy() const; // an HTTP request or a download is under way
+
+  // ---- capture
+  // The next rendered frame is written as a PNG into the writable folder;
+  // `done(ok, fullPath)` runs on the main thread in a later frame.
+  void captureScreen(const std::string& fileName, std::function<void(bool, std::string)> done);
+  bool capturePending() const { return !captures_.empty(); }
+  // Renders the current scene now (also headless) and writes it as a PNG.
+  bool saveScreenshot(const std::string& path);
+  // Builds the draw list of the current frame (engine and benchmarks).
+  void buildDrawList(DrawList& list);
+  void renderNow();
+
+  // Runs after the frame's actions (the harness and the autoplayer use it).
+  void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+
+private:
+  Director();
+  void beginPendingTransition();
+  void finishTransition();
+  void deliverInput();
+  void stepNodes(double dt);
+  void completeCaptures();
+
+  Services services_;
+  std::unique_ptr<AudioPlayer> audio_;
+  std::unique_ptr<UserDefault> settings_;
+  TextureCache textures_;
+  FileUtils files_;
+  EventDispatcher dispatcher_;
+
+  std::shared_ptr<Scene> running_;
+  std::shared_ptr<Scene> pending_;
+  struct Transition {
+    bool active = false;
+    std::shared_ptr<Scene> outgoing;
+    double elapsed = 0;
+  } transition_;
+
+  double interval_ = kFrameInterval;
+  Size designSize_{640, 960};
+  double gameTime_ = 0;
+  long frames_ = 0;
+  bool animating_ = true;
+  bool displayStats_ = false;
+  bool ended_ = false;
+  int exitStatus_ = 0;
+  bool stepping_ = false;
+
+  struct QueuedInput {
+    bool isKey;
+    TouchPhase phase;
+    int id;
+    Vec2 point;
+    KeyCode key;
+    bool pressed;
+  };
+  std::vector<QueuedInput> input_;
+
+  struct Capture {
+    std::string file;
+    std::function<void(bool, std::string)> done;
+    bool written = false;
+    bool ok = false;
+  };
+  std::vector<Capture> captures_;
+  std::function<void()> frameHook_;
+};
+
+// The fade overlay's opacity (0..255) at a moment of a scene change, and which
+// scene shows: the old one in the first half, the new one in the second.
+int fadeOverlayOpacity(double elapsed, double duration);
+
+} // namespace eng

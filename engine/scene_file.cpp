@@ -1,0 +1,282 @@
+#include "engine/scene_file.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxDepth = 64;    // nesting of nodes in one file
+constexpr int kMaxFileDepth = 8; // files included through "file" nodes
+
+struct JsonDoc {
+  json_t* root = nullptr;
+  ~JsonDoc() {
+    if (root) json_decref(root);
+  }
+};
+
+bool parseJson(const std::string& text, JsonDoc& doc, std::string* error) {
+  json_error_t err;
+  doc.root = json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &err);
+  if (!doc.root || !json_is_object(doc.root)) {
+    if (error)
+      *error = doc.root ? "not an object"
+                        : std::string("line ") + std::to_string(err.line) + ": " + err.text;
+    return false;
+  }
+  return true;
+}
+
+double number(json_t* v, double def) {
+  if (json_is_number(v)) {
+    double d = json_number_value(v);
+    return std::isfinite(d) ? d : def;
+  }
+  return def;
+}
+
+bool pair(json_t* v, double& a, double& b) {
+  if (json_is_number(v)) {
+    a = b = number(v, a);
+    return true;
+  }
+  if (!json_is_array(v) || json_array_size(v) < 2) return false;
+  a = number(json_array_get(v, 0), a);
+  b = number(json_array_get(v, 1), b);
+  return true;
+}
+
+std::string text(json_t* obj, const char* key) {
+  json_t* v = json_object_get(obj, key);
+  return json_is_string(v) ? json_string_value(v) : "";
+}
+
+std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth);
+
+std::shared_ptr<Node> loadTree(const std::string& file, int fileDepth) {
+  if (fileDepth > kMaxFileDepth) {
+    log("scene file %s: nested too deep", file.c_str());
+    return Node::create();
+  }
+  std::string body = Director::instance().files().readText(file);
+  if (body.empty()) {
+    reportMissing("scene-file", file);
+    return Node::create();
+  }
+  JsonDoc doc;
+  std::string err;
+  if (!parseJson(body, doc, &err)) {
+    log("scene file %s cannot be read: %s", file.c_str(), err.c_str());
+    reportMissing("scene-file", file);
+    return Node::create();
+  }
+  json_t* root = json_object_get(doc.root, "root");
+  if (!json_is_object(root)) {
+    log("scene file %s has no root node", file.c_str());
+    return Node::create();
+  }
+  return buildNode(root, 0, fileDepth);
+}
+
+void applyCommon(Node* n, json_t* obj) {
+  double a, b;
+  a = n->getPosition().x, b = n->getPosition().y;
+  if (pair(json_object_get(obj, "position"), a, b)) n->setPosition(a, b);
+  a = n->getAnchorPoint().x, b = n->getAnchorPoint().y;
+  if (pair(json_object_get(obj, "anchor"), a, b)) n->setAnchorPoint({a, b});
+  a = n->getContentSize().width, b = n->getContentSize().height;
+  if (pair(json_object_get(obj, "size"), a, b))
+    n->setContentSize({std::max(0.0, a), std::max(0.0, b)});
+  a = n->getScaleX(), b = n->getScaleY();
+  if (pair(json_object_get(obj, "scale"), a, b)) n->setScale(a, b);
+  n->setRotation(number(json_object_get(obj, "rotation"), n->getRotation()));
+  n->setOpacity(int(number(json_object_get(obj, "opacity"), n->getOpacity())));
+  json_t* col = json_object_get(obj, "color");
+  if (json_is_array(col) && json_array_size(col) >= 3) {
+    auto c = [&](int i) {
+      return std::uint8_t(std::clamp(number(json_array_get(col, i), 255), 0.0, 255.0));
+    };
+    n->setColor({c(0), c(1), c(2)});
+  }
+  json_t* vis = json_object_get(obj, "visible");
+  if (json_is_boolean(vis)) n->setVisible(json_is_true(vis));
+  std::string name = text(obj, "name");
+  if (!name.empty()) n->setName(name);
+}
+
+std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth) {
+  if (depth > kMaxDepth) return Node::create();
+  std::string type = text(obj, "type");
+  std::shared_ptr<Node> n;
+  if (type == "sprite") {
+    auto s = Sprite::create();
+    std::string pic = text(obj, "picture");
+    if (!pic.empty()) s->setTexture(pic);
+    json_t* rect = json_object_get(obj, "rect");
+    if (json_is_array(rect) && json_array_size(rect) >= 4) {
+      Rect r(number(json_array_get(rect, 0), 0), number(json_array_get(rect, 1), 0),
+             std::max(0.0, number(json_array_get(rect, 2), 0)),
+             std::max(0.0, number(json_array_get(rect, 3), 0)));
+      s->setTextureRect(r);
+    }
+    n = s;
+  } else if (type == "button") {
+    n = Button::create(text(obj, "picture"), text(obj, "pressed"));
+  } else if (type == "particles") {
+    auto p = ParticleSystem::create(text(obj, "particles"));
+    json_t* autostart = json_object_get(obj, "autostart");
+    if (json_is_false(autostart)) p->stop();
+    n = p;
+  } else if (type == "label") {
+    n = Label::create(text(obj, "text"), number(json_object_get(obj, "fontSize"), 24));
+  } else if (type == "file") {
+    n = loadTree(text(obj, "file"), fileDepth + 1);
+    n->setAnchorPoint({0, 0});
+  } else {
+    n = Node::create();
+  }
+  applyCommon(n.get(), obj);
+  json_t* kids = json_object_get(obj, "children");
+  if (json_is_array(kids)) {
+    std::size_t i;
+    json_t* child;
+    json_array_foreach(kids, i, child) {
+      if (!json_is_object(child)) continue;
+      auto c = buildNode(child, depth + 1, fileDepth);
+      int z = int(number(json_object_get(child, "z"), 0));
+      n->addChild(c, z);
+    }
+  }
+  return n;
+}
+
+TrackProperty propertyOf(const std::string& s, bool& ok) {
+  ok = true;
+  if (s == "position") return TrackProperty::Position;
+  if (s == "scale") return TrackProperty::Scale;
+  if (s == "rotation") return TrackProperty::Rotation;
+  if (s == "opacity") return TrackProperty::Opacity;
+  if (s == "color") return TrackProperty::Color;
+  if (s == "visible") return TrackProperty::Visible;
+  if (s == "picture") return TrackProperty::Picture;
+  ok = false;
+  return TrackProperty::Position;
+}
+
+std::map<std::string, std::shared_ptr<const TimelineData>>& timelineCache() {
+  static std::map<std::string, std::shared_ptr<const TimelineData>> cache;
+  return cache;
+}
+
+} // namespace
+
+std::shared_ptr<Node> parseSceneText(const std::string& body, const std::string& name,
+                                     std::string* error) {
+  JsonDoc doc;
+  if (!parseJson(body, doc, error)) return nullptr;
+  json_t* root = json_object_get(doc.root, "root");
+  if (!json_is_object(root)) {
+    if (error) *error = "no root node in " + name;
+    return nullptr;
+  }
+  return buildNode(root, 0, 0);
+}
+
+std::shared_ptr<TimelineData> parseTimelineText(const std::string& body, const std::string& name,
+                                                std::string* error) {
+  JsonDoc doc;
+  if (!parseJson(body, doc, error)) return nullptr;
+  auto data = std::make_shared<TimelineData>();
+  data->source = name;
+  json_t* tl = json_object_get(doc.root, "timeline");
+  if (!json_is_object(tl)) return data; // a file without animations
+  data->duration = std::max(0, int(number(json_object_get(tl, "duration"), 0)));
+  std::size_t i;
+  json_t* v;
+  json_array_foreach(json_object_get(tl, "animations"), i, v) {
+    std::string n = text(v, "name");
+    if (n.empty()) continue;
+    AnimationRange r;
+    r.start = std::max(0, int(number(json_object_get(v, "start"), 0)));
+    r.end = std::max(r.start, int(number(json_object_get(v, "end"), r.start)));
+    data->animations[n] = r;
+  }
+  json_array_foreach(json_object_get(tl, "tracks"), i, v) {
+    if (!json_is_object(v)) continue;
+    bool ok;
+    Track tr;
+    tr.nodePath = text(v, "node");
+    tr.property = propertyOf(text(v, "property"), ok);
+    if (!ok) continue;
+    std::size_t k;
+    json_t* key;
+    json_array_foreach(json_object_get(v, "keys"), k, key) {
+      if (!json_is_object(key)) continue;
+      Keyframe kf;
+      kf.frame = std::max(0, int(number(json_object_get(key, "frame"), 0)));
+      json_t* val = json_object_get(key, "value");
+      if (json_is_array(val)) {
+        for (std::size_t c = 0; c < 3 && c < json_array_size(val); ++c)
+          kf.v[c] = number(json_array_get(val, c), 0);
+      } else if (json_is_number(val)) {
+        kf.v[0] = kf.v[1] = number(val, 0);
+      } else if (json_is_boolean(val)) {
+        kf.flag = json_is_true(val);
+      } else if (json_is_string(val)) {
+        kf.text = json_string_value(val);
+      }
+      std::string ease = text(key, "ease");
+      kf.ease = ease == "in" ? 1 : ease == "out" ? 2 : ease == "inout" ? 3 : 0;
+      tr.keys.push_back(kf);
+    }
+    std::stable_sort(tr.keys.begin(), tr.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
+    if (!tr.keys.empty()) data->tracks.push_back(std::move(tr));
+  }
+  return data;
+}
+
+std::shared_ptr<Node> loadSceneFile(const std::string& file) {
+  auto n = loadTree(file, 0);
+  if (n->getName().empty()) n->setName(file);
+  return n;
+}
+
+TimelinePtr loadTimeline(const std::string& file) {
+  auto& cache = timelineCache();
+  auto it = cache.find(file);
+  if (it != cache.end()) return std::make_shared<Timeline>(it->second);
+  std::string body = Director::instance().files().readText(file);
+  std::shared_ptr<const TimelineData> data;
+  if (body.empty()) {
+    reportMissing("scene-file", file);
+  } else {
+    std::string err;
+    data = parseTimelineText(body, file, &err);
+    if (!data) log("timeline of %s cannot be read: %s", file.c_str(), err.c_str());
+  }
+  if (!data) {
+    auto empty = std::make_shared<TimelineData>();
+    empty->source = file;
+    data = empty;
+  }
+  cache[file] = data;
+  return std::make_shared<Timeline>(data);
+}
+
+void clearSceneFileCache() {
+  timelineCache().clear();
+}
+
+} // namespace eng

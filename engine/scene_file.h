@@ -1,0 +1,30 @@
+// Loads scene files (docs/content-format.md): node trees with pictures,
+// editor buttons, particles, labels, nested files and a timeline.
+#pragma once
+
+#include "engine/node.h"
+#include "engine/timeline.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// The node tree of a scene file. A missing or unreadable file gives an empty
+// node (logged, traced as missing content), so the screen still works.
+std::shared_ptr<Node> loadSceneFile(const std::string& file);
+// The timeline of a scene file, ready to be run on a node. A missing file or
+// one without a timeline gives an empty timeline.
+TimelinePtr loadTimeline(const std::string& file);
+
+// The same from text (tests, fuzzing). Return nullptr and set `error` when
+// the text is not a scene file.
+std::shared_ptr<Node> parseSceneText(const std::string& text, const std::string& name,
+                                     std::string* error = nullptr);
+std::shared_ptr<TimelineData> parseTimelineText(const std::string& text, const std::string& name,
+                                                std::string* error = nullptr);
+
+// Forgets cached timelines (content changed on disk).
+void clearSceneFileCache();
+
+} // namespace eng

@@ -1,0 +1,26 @@
+// Typed reads with a default and durable writes over the platform's store.
+// Every write goes to the trace.
+#pragma once
+
+#include "engine/services.h"
+
+#include <string>
+
+namespace eng {
+
+class UserDefault {
+public:
+  explicit UserDefault(SettingsStore& store) : store_(store) {}
+  bool getBoolForKey(const std::string& key, bool defaultValue = false);
+  int getIntegerForKey(const std::string& key, int defaultValue = 0);
+  std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+  void setBoolForKey(const std::string& key, bool value);
+  void setIntegerForKey(const std::string& key, int value);
+  void setStringForKey(const std::string& key, const std::string& value);
+  SettingsStore& store() { return store_; }
+
+private:
+  SettingsStore& store_;
+};
+
+} // namespace eng

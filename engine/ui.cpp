@@ -1,0 +1,159 @@
+#include "engine/ui.h"
+
+#include "engine/director.h"
+
+namespace eng {
+
+namespace {
+bool hits(const Node* n, Vec2 world) {
+  if (!n->getParent()) return false;
+  Vec2 local = n->getParent()->convertToNodeSpace(world);
+  return n->getBoundingBox().containsPoint(local);
+}
+} // namespace
+
+std::shared_ptr<MenuItemImage> MenuItemImage::create(const std::string& normal,
+                                                     const std::string& pressed, Callback cb) {
+  auto item = std::shared_ptr<MenuItemImage>(new MenuItemImage());
+  item->normal_ = Director::instance().textures().get(normal);
+  item->pressed_ = pressed.empty() ? item->normal_ : Director::instance().textures().get(pressed);
+  if (item->normal_) item->setTexture(item->normal_);
+  item->callback_ = std::move(cb);
+  return item;
+}
+
+void MenuItemImage::setNormalImage(const std::string& file) {
+  if (auto t = Director::instance().textures().get(file)) {
+    normal_ = t;
+    setTexture(t);
+  }
+}
+
+void MenuItemImage::setSelectedImage(const std::string& file) {
+  if (auto t = Director::instance().textures().get(file)) pressed_ = t;
+}
+
+void MenuItemImage::selected() {
+  if (pressed_) setTexture(pressed_);
+}
+
+void MenuItemImage::unselected() {
+  if (normal_) setTexture(normal_);
+}
+
+void MenuItemImage::activate() {
+  if (!enabled_ || !callback_) return;
+  auto keep = sharedAs<MenuItemImage>(); // the callback may remove the item
+  auto cb = callback_;
+  cb(this);
+}
+
+std::shared_ptr<Menu> Menu::create() {
+  auto m = std::make_shared<Menu>();
+  // Items are placed in the coordinates of the menu's parent when the menu
+  // stands at (0, 0).
+  m->setAnchorPoint({0, 0});
+  m->setContentSize(Director::instance().getVisibleSize());
+  m->setPosition(0, 0);
+  return m;
+}
+
+std::shared_ptr<Menu> Menu::createWithItems(std::vector<std::shared_ptr<MenuItemImage>> items) {
+  auto m = create();
+  for (auto& i : items) m->addChild(i);
+  return m;
+}
+
+MenuItemImage* Menu::itemAt(Vec2 world) const {
+  auto kids = sortedChildren();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto* item = dynamic_cast<MenuItemImage*>(*it);
+    if (item && item->isEnabled() && item->isVisible() && hits(item, world)) return item;
+  }
+  return nullptr;
+}
+
+void Menu::onEnter() {
+  Node::onEnter();
+  if (listener_) return;
+  listener_ = TouchListener::create();
+  listener_->setSwallowTouches(true);
+  listener_->onTouchBegan = [this](Touch& t) {
+    if (!enabled_ || !isVisibleOnStage(this)) return false;
+    active_ = itemAt(t.location);
+    if (active_) active_->selected();
+    return active_ != nullptr;
+  };
+  listener_->onTouchMoved = [this](Touch& t) {
+    MenuItemImage* now = enabled_ ? itemAt(t.location) : nullptr;
+    if (now != active_) {
+      if (active_) active_->unselected();
+      active_ = now;
+      if (active_) active_->selected();
+    }
+  };
+  listener_->onTouchEnded = [this](Touch&) {
+    MenuItemImage* item = active_;
+    active_ = nullptr;
+    if (!item) return;
+    item->unselected();
+    if (enabled_) item->activate();
+  };
+  listener_->onTouchCancelled = [this](Touch&) {
+    if (active_) active_->unselected();
+    active_ = nullptr;
+  };
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Menu::onExit() {
+  if (listener_) Director::instance().getEventDispatcher().removeEventListener(listener_.get());
+  listener_.reset();
+  active_ = nullptr;
+  Node::onExit();
+}
+
+std::shared_ptr<Button> Button::create(const std::string& normal, const std::string& pressed) {
+  auto b = std::shared_ptr<Button>(new Button());
+  if (!normal.empty()) b->normal_ = Director::instance().textures().get(normal);
+  b->pressed_ = pressed.empty() ? nullptr : Director::instance().textures().get(pressed);
+  if (b->normal_) b->setTexture(b->normal_);
+  return b;
+}
+
+void Button::onEnter() {
+  Sprite::onEnter();
+  if (listener_) return;
+  listener_ = TouchListener::create();
+  listener_->setSwallowTouches(true);
+  listener_->onTouchBegan = [this](Touch& t) {
+    if (!enabled_ || !isVisibleOnStage(this) || !hits(this, t.location)) return false;
+    if (pressed_) setTexture(pressed_);
+    auto keep = sharedAs<Button>();
+    if (callback_) callback_(this, TouchPhase::Began);
+    return true;
+  };
+  listener_->onTouchMoved = [this](Touch&) {
+    auto keep = sharedAs<Button>();
+    if (callback_) callback_(this, TouchPhase::Moved);
+  };
+  listener_->onTouchEnded = [this](Touch&) {
+    if (normal_) setTexture(normal_);
+    auto keep = sharedAs<Button>();
+    if (callback_) callback_(this, TouchPhase::Ended);
+  };
+  listener_->onTouchCancelled = [this](Touch&) {
+    if (normal_) setTexture(normal_);
+    auto keep = sharedAs<Button>();
+    if (callback_) callback_(this, TouchPhase::Cancelled);
+  };
+  Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Button::onExit() {
+  if (listener_) Director::instance().getEventDispatcher().removeEventListener(listener_.get());
+  listener_.reset();
+  Sprite::onExit();
+}
+
+} // namespace eng
