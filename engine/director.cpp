@@ -87,6 +87,8 @@ void Director::shutdown() {
   transition_ = {};
   running_.reset();
   pending_.reset();
+  if (overlay_) overlay_->onExit();
+  overlay_.reset();
   captures_.clear();
   input_.clear();
   textures_.removeAllTextures();
@@ -120,6 +122,10 @@ void Director::reset(Services s) {
   ended_ = false;
   exitStatus_ = 0;
   dispatcher_.setTouchEnabled(true);
+  overlay_ = Node::create();
+  overlay_->setContentSize(designSize_);
+  overlay_->onEnter();
+  overlay_->onEnterTransitionDidFinish();
 }
 
 Size Director::getFrameSize() const {
@@ -243,6 +249,7 @@ void Director::stepNodes(double dt) {
   std::vector<std::shared_ptr<Node>> nodes;
   if (transition_.outgoing) collectRunning(transition_.outgoing.get(), nodes);
   if (running_) collectRunning(running_.get(), nodes);
+  if (overlay_) collectRunning(overlay_.get(), nodes);
   for (auto& n : nodes) {
     if (!n->isRunning()) continue; // left the stage during this frame
     n->stepActions(dt);
@@ -298,6 +305,7 @@ void Director::buildDrawList(DrawList& list) {
   if (transition_.active && transition_.elapsed < kFadeDuration / 2 && transition_.outgoing)
     shown = transition_.outgoing.get();
   if (shown) visitDraw(shown, list, Affine{}, 1.0, 0);
+  if (overlay_) visitDraw(overlay_.get(), list, Affine{}, 1.0, 0);
   if (transition_.active) {
     int a = fadeOverlayOpacity(transition_.elapsed, kFadeDuration);
     list.currentGlobalZ = 1e9;

@@ -157,6 +157,10 @@ public:
   void buildDrawList(DrawList& list);
   void renderNow();
 
+  // A node drawn above every scene and kept across scene changes: the
+  // platform's own notices and advertising placeholders live here.
+  Node* overlay() { return overlay_.get(); }
+
   // Runs after the frame's actions (the harness and the autoplayer use it).
   void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
@@ -177,6 +181,7 @@ private:
 
   std::shared_ptr<Scene> running_;
   std::shared_ptr<Scene> pending_;
+  std::shared_ptr<Node> overlay_;
   struct Transition {
     bool active = false;
     std::shared_ptr<Scene> outgoing;
