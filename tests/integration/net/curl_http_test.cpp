@@ -56,9 +56,12 @@ TEST_F(CurlHttp, CompleteAnswersCarryTheirStatusAndBody) {
     double connectTimeout = 2;
   };
   const std::vector<Case> cases = {
-      {"/ok", 200, kOkBody},          {"/404", 404, "not here\n"}, {"/500", 500, "broken\n"},
-      {"/redirect-ok", 200, kOkBody}, {"/ok", 200, kOkBody, -1}, // a nonsense time-out falls back
-                                                                 // to the default
+      {"/ok", 200, kOkBody},
+      {"/404", 404, "not here\n"},
+      {"/500", 500, "broken\n"},
+      {"/redirect-ok", 200, kOkBody},
+      {"/ok", 200, kOkBody, -1}, // a nonsense time-out falls back
+                                 // to the default
       {"/ok", 200, kOkBody, NAN},
   };
   std::map<std::string, int> calls;
