@@ -317,7 +317,7 @@ def pill_button(w, h, color, text, size=None, icon=None):
     size = size or h * 0.46
     tx = w / 2
     if icon:
-        tx = w / 2 + h * 0.28
+        tx = (h * 0.9 + w) / 2 - 4
         _icon(c, icon, h * 0.55, h / 2 - 2, h * 0.22)
     c.text(tx, h / 2 - 2, text, size, WHITE, OUTLINE, stroke=max(2, size / 9))
     return c.image()

@@ -1,0 +1,239 @@
+"""The level map: islands in a blue sea joined by a sandy path with ten
+numbered level buttons, balloons in the corners and four dolphins jumping.
+
+The buttons stand where the selection's hint table points: row v of the
+table (hand and star) marks level v + 1, so each button sits just under its
+row's star and the hand's finger lands on it.
+"""
+
+import math
+
+import art
+import csb
+import kit
+from art import Canvas
+from PIL import Image
+
+W, H = 640, 960
+
+# The hint table: row v -> (hand node position, star position).
+HINTS = [
+    ((342.03, 241.30), (379.47, 78.35)),
+    ((165.58, 311.64), (201.99, 162.05)),
+    ((89.79, 423.81), (134.27, 269.09)),
+    ((48.86, 660.28), (80.75, 506.11)),
+    ((248.95, 760.33), (286.09, 595.67)),
+    ((112.52, 924.04), (148.47, 769.34)),
+    ((347.48, 974.06), (323.23, 887.30)),
+    ((477.84, 934.65), (514.37, 772.61)),
+    ((442.11, 555.90), (476.14, 391.42)),
+    ((419.24, 348.66), (460.85, 187.17)),
+]
+STAR_DROP = 18   # a button's centre lies this far under its star
+BUTTON_D = 96
+
+
+def button_centres():
+    """Level n's button under row n-1's star. Row 6's hand stands much
+    closer to its star than the others, so that button goes between the
+    two, under the finger."""
+    out = []
+    for v, (hand, star) in enumerate(HINTS):
+        if v == 6:
+            tip = (hand[0] + kit.HAND_TIP[0], hand[1] + kit.HAND_TIP[1] + kit.HAND_LIFT)
+            out.append((round(tip[0] - 14, 2), round(tip[1] + 6, 2)))
+        else:
+            out.append((star[0], round(star[1] - STAR_DROP, 2)))
+    return out
+
+
+DOLPHIN_SPOTS = [(318, 405), (575, 560), (250, 300), (575, 330)]
+DOLPHIN_SCALE = [1, 0.8, 0.9, 0.8]
+BALLOONS = [((44, 805), art.RED), ((596, 795), art.SUN), ((52, 40), art.LILAC),
+            ((598, 430), art.MINT)]
+
+
+def build(ctx):
+    centres = button_centres()
+    ctx.picture("selection/map.png", sea_map(centres))
+    for n in range(1, 11):
+        ctx.picture(f"selection/btn{n}.png", level_button(n))
+    ctx.picture("selection/indiStar.png", art.star_picture(156, art.SUN, face=False))
+    dolphin_frames(ctx)
+    balloons(ctx)
+
+    hand0, star0 = HINTS[0]
+    bg = csb.sprite("bg", "selection/map.png", position=(W / 2, H / 2), z=-1, children=[
+        csb.sprite(f"Dolphin{i + 1}", "selectionData/Dolphin/1.png", position=p,
+                   scale=DOLPHIN_SCALE[i])
+        for i, p in enumerate(DOLPHIN_SPOTS)])
+    kids = [bg,
+            csb.file_node("BallonBg", "SelectionBollonAni.csb", position=(0, 0), anchor=(0, 0)),
+            csb.sprite("indiStar", "selection/indiStar.png", position=star0, z=1)]
+    for n, c in enumerate(centres, start=1):
+        kids.append(csb.button(f"btn{n}", f"selection/btn{n}.png", position=c, z=2))
+    kids.append(kit.hand_pointer(hand0, z=5))
+
+    tl = csb.Timeline()
+    tl.animation("ButtonAni", 0, 90)
+    for n in range(1, 11):
+        s = 1 + (n - 1) * 4
+        tl.track(f"btn{n}", "scale", [(0, 1), (s, 1), (s + 22, 1.08, "inout"),
+                                      (s + 44, 1, "inout"), (90, 1)])
+    tl.track("indiStar", "scale", [(0, 1), (45, 1.12, "inout"), (90, 1, "inout")])
+    tl.track("indiStar", "rotation", [(0, 0), (45, 8, "inout"), (90, 0, "inout")])
+    ctx.scene("SelectionScene.csb", "SelectionScene", kids, tl)
+    ctx.run_on("SelectionBollonAni.csb", "SelectionScene.csb", "BallonBg")
+    ctx.run_on(kit.HAND_TIMELINE, "SelectionScene.csb", "HandPointer")
+
+
+# ---------------------------------------------------------------- map
+
+def catmull(points, steps=16):
+    pts = [points[0]] + list(points) + [points[-1]]
+    out = []
+    for i in range(1, len(pts) - 2):
+        p0, p1, p2, p3 = pts[i - 1], pts[i], pts[i + 1], pts[i + 2]
+        for s in range(steps):
+            t = s / steps
+            out.append(tuple(0.5 * ((2 * p1[k]) + (-p0[k] + p2[k]) * t
+                                    + (2 * p0[k] - 5 * p1[k] + 4 * p2[k] - p3[k]) * t * t
+                                    + (-p0[k] + 3 * p1[k] - 3 * p2[k] + p3[k]) * t ** 3)
+                             for k in range(2)))
+    out.append(points[-1])
+    return out
+
+
+def sea_map(centres):
+    c = Canvas(W, H)
+    c.paste(art.gradient(W, H, (120, 200, 250), (90, 170, 240)), 0, 0)
+    r = art.rng(11)
+    waves = Canvas(W, H)
+    for _ in range(70):
+        x, y = r.uniform(0, W), r.uniform(0, H)
+        waves.arc((x - 18, y - 8, x + 18, y + 8), 200, 340, (255, 255, 255, 120), 3)
+    c.compose(waves)
+    # picture coordinates have y downwards
+    path = catmull([(x, H - y) for x, y in centres])
+    blobs = path[::3]
+    for rad, col in ((92, art.OUTLINE), (88, (250, 228, 170)), (70, art.OUTLINE),
+                     (66, (150, 220, 120))):
+        for x, y in blobs:
+            c.circle(x, y, rad, col, None)
+    # flowers and bushes on the grass, away from the path
+    rr = art.rng(5)
+    for x, y in blobs[::2]:
+        for _ in range(2):
+            a = rr.uniform(0, 2 * math.pi)
+            fx, fy = x + 50 * math.cos(a), y + 50 * math.sin(a)
+            if min(math.hypot(fx - px, fy - py) for px, py in path) < 40:
+                continue
+            if rr.random() < 0.5:
+                for k in range(5):
+                    b = k * 2 * math.pi / 5
+                    c.circle(fx + 6 * math.cos(b), fy + 6 * math.sin(b), 5, art.WHITE, None)
+                c.circle(fx, fy, 4, art.SUN, None)
+            else:
+                c.circle(fx, fy, 12, art.GREEN, art.OUTLINE, 2)
+    c.line(path, art.OUTLINE, 50)
+    c.line(path, (255, 236, 196), 44)
+    for i in range(0, len(path) - 1, 4):
+        c.line([path[i], path[i + 1]], (255, 255, 255), 6)
+    return c.image()
+
+
+def level_button(n):
+    colors = [art.PINK, art.SKY, art.MINT, art.LILAC, art.ORANGE]
+    col = colors[(n - 1) % len(colors)]
+    d = BUTTON_D
+    c = Canvas(d, d)
+    c.circle(d / 2, d / 2 + 3, d / 2 - 4, art.darker(col, 0.3), None)
+    c.circle(d / 2, d / 2, d / 2 - 5, col, art.OUTLINE, 4)
+    c.circle(d / 2, d / 2, d / 2 - 15, art.lighter(col, 0.5), None)
+    c.text(d / 2, d / 2 + 2, str(n), 46 if n < 10 else 40, art.WHITE, art.OUTLINE, stroke=5)
+    return c.image()
+
+
+# ---------------------------------------------------------------- dolphins
+
+def dolphin_sprite():
+    w, h = 96, 52
+    c = Canvas(w, h)
+    body = (100, 150, 220)
+    c.polygon([(10, 26), (0, 8), (20, 22), (0, 44)], body)            # tail
+    c.polygon([(44, 12), (56, 0), (62, 14)], body)                     # fin
+    c.ellipse((12, 10, 86, 44), body)
+    c.ellipse((30, 28, 80, 44), (220, 236, 250), None)
+    c.rrect((76, 24, 95, 34), 5, body)                                 # nose
+    c.circle(68, 22, 4, art.OUTLINE, None)
+    c.circle(69, 21, 1.4, art.WHITE, None)
+    c.arc((72, 24, 90, 36), 20, 120, art.OUTLINE, 2)
+    return c.image()
+
+
+def dolphin_frames(ctx):
+    """24 frames of one jump: up out of the water, over, and back in; frame 1
+    and 24 are calm water, so the still picture shows nothing odd."""
+    fw, fh, water = 170, 150, 118
+    sprite = dolphin_sprite()
+    for i in range(1, 25):
+        t = (i - 3) / 18   # 0..1 while in the air (frames 3..21)
+        frame = Image.new("RGBA", (fw, fh))
+        if 0 <= t <= 1:
+            x = 30 + 110 * t
+            y = water - 10 - 95 * math.sin(math.pi * t)
+            slope = -95 * math.pi * math.cos(math.pi * t) / 110
+            ang = math.degrees(math.atan(slope))
+            rot = sprite.rotate(-ang, resample=Image.BICUBIC, expand=True)
+            frame.alpha_composite(rot, (int(x - rot.width / 2), int(y - rot.height / 2)))
+            # the sea hides what is below its surface
+            px = frame.load()
+            for yy in range(water, fh):
+                for xx in range(fw):
+                    px[xx, yy] = (0, 0, 0, 0)
+        c = Canvas(fw, fh)
+        c.paste(frame, 0, 0)
+        for cx, start in ((30, 3), (140, 21)):
+            k = i - start
+            if -2 <= k <= 5:
+                rad = 12 + 6 * (k + 2)
+                c.ellipse((cx - rad, water - 6, cx + rad, water + 6), None, art.WHITE, 3)
+                if 0 <= k <= 3:
+                    for dx in (-14, 0, 14):
+                        c.circle(cx + dx, water - 12 - 8 * k + abs(dx) * 0.3, 4,
+                                 (255, 255, 255, 230), None)
+        c.ellipse((70, water - 3, 100, water + 3), None, (255, 255, 255, 150), 2)
+        ctx.picture(f"selectionData/Dolphin/{i}.png", c.image())
+
+
+# ---------------------------------------------------------------- balloons
+
+def balloon(col):
+    w, h = 74, 130
+    c = Canvas(w, h)
+    c.line([(37, 84), (32, 100), (42, 114), (36, 128)], art.OUTLINE, 2)
+    c.polygon([(31, 84), (43, 84), (37, 76)], col, art.OUTLINE, 3)
+    c.ellipse((4, 4, 70, 82), col, art.OUTLINE, 4)
+    c.ellipse((16, 14, 32, 38), art.lighter(col, 0.6), None)
+    art.face(c, 37, 44, 26, blush=True)
+    return c.image()
+
+
+def balloons(ctx):
+    kids = []
+    tl = csb.Timeline()
+    tl.animation("BallonAni", 0, 240)
+    for i, (pos, col) in enumerate(BALLOONS, start=1):
+        pic = f"selection/balloon{i}.png"
+        ctx.picture(pic, balloon(col))
+        name = f"balloon{i}"
+        kids.append(csb.sprite(name, pic, position=pos, anchor=(0.5, 0.1)))
+        rise = 10 + 4 * i
+        x, y = pos
+        up = [(x + 3, y + rise), (x - 3, y - rise / 2)][i % 2]
+        tl.track(name, "position", [(0, (x, y)), (60, up, "inout"), (120, (x, y), "inout"),
+                                    (180, (x - up[0] + x, y + rise * 0.6), "inout"),
+                                    (240, (x, y), "inout")])
+        tl.track(name, "rotation", [(0, 0), (60, 5 - i, "inout"), (180, -5 + i, "inout"),
+                                    (240, 0, "inout")])
+    ctx.scene("SelectionBollonAni.csb", "SelectionBollonAni", kids, tl)
