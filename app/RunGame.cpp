@@ -1,0 +1,211 @@
+// Wires the desktop platform to the game for one run: settings on SQLite,
+// HTTP and downloads on curl, the window (or the headless clock), the
+// stand-in for the app's Java part, and the testing options (trace, autoplay,
+// screenshots, stop conditions).
+#include "app/AppDelegate.h"
+#include "app/Autoplay.h"
+#include "app/RunOptions.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/trace.h"
+#include "platform/headless/headless.h"
+#include "platform/net/curl_http.h"
+#include "platform/store/sqlite_settings.h"
+#include "promo/PromoConfig.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const char* runOptionsUsage() {
+  return "usage: lumarelle [options]\n"
+         "  --headless            no window, no audio device; virtual time\n"
+         "  --content DIR         the content pack\n"
+         "  --data DIR            the writable folder (settings, captures, downloads)\n"
+         "  --promo-server URL    the promotion server (none: the plain variants)\n"
+         "  --privacy-url URL     the privacy policy page\n"
+         "  --no-ads              the Java-part stand-in answers no advertisement\n"
+         "  --level N             start at level N instead of the start sequence\n"
+         "  --autoplay            play by the walkthroughs\n"
+         "  --until NAME          exit 0 when the screen NAME (or levelup, endpanel) is reached\n"
+         "  --seconds S           stop after S seconds of game time\n"
+         "  --trace FILE          write the trace (one JSON object per line)\n"
+         "  --shots DIR           a screenshot at every walkthrough step\n"
+         "  --monkey N --seed S   N random touches, drags and back keys\n";
+}
+
+bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
+  auto need = [&](int& i) -> const char* {
+    if (i + 1 >= argc) {
+      error = std::string(argv[i]) + " needs a value";
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    const char* v = nullptr;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--no-ads")
+      o.noAds = true;
+    else if (a == "--autoplay")
+      o.autoplay = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--content" || a == "--data" || a == "--promo-server" || a == "--until" ||
+             a == "--trace" || a == "--shots" || a == "--privacy-url" || a == "--level" ||
+             a == "--seconds" || a == "--monkey" || a == "--seed") {
+      if (!(v = need(i))) return false;
+      std::string s = v;
+      char* end = nullptr;
+      if (a == "--content")
+        o.content = s;
+      else if (a == "--data")
+        o.data = s;
+      else if (a == "--promo-server")
+        o.promoServer = s;
+      else if (a == "--privacy-url")
+        o.privacyUrl = s;
+      else if (a == "--until")
+        o.until = s;
+      else if (a == "--trace")
+        o.trace = s;
+      else if (a == "--shots")
+        o.shots = s;
+      else if (a == "--level") {
+        long n = std::strtol(v, &end, 10);
+        if (*end || n < 1 || n > 10) return error = "--level takes 1 … 10", false;
+        o.level = int(n);
+      } else if (a == "--seconds") {
+        double sec = std::strtod(v, &end);
+        if (*end || !(sec >= 0)) return error = "--seconds takes a number of seconds", false;
+        o.seconds = sec;
+      } else if (a == "--monkey") {
+        long n = std::strtol(v, &end, 10);
+        if (*end || n < 0) return error = "--monkey takes a count", false;
+        o.monkey = n;
+      } else if (a == "--seed") {
+        unsigned long long n = std::strtoull(v, &end, 10);
+        if (*end) return error = "--seed takes a number", false;
+        o.seed = n;
+        o.seedGiven = true;
+      }
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  if (o.promoServer.empty())
+    if (const char* env = std::getenv("LUMARELLE_PROMO_SERVER")) o.promoServer = env;
+  if (o.privacyUrl.empty())
+    if (const char* env = std::getenv("LUMARELLE_PRIVACY_URL")) o.privacyUrl = env;
+  if (!o.promoServer.empty() && o.promoServer.rfind("http://", 0) != 0 &&
+      o.promoServer.rfind("https://", 0) != 0)
+    return error = "--promo-server takes an http or https address", false;
+  return true;
+}
+
+namespace {
+
+std::string programFolder() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  return fs::path(buf).parent_path().string();
+}
+
+std::string defaultContent() {
+  for (const fs::path& p : {fs::path(programFolder()) / ".." / "content",
+                            fs::path(programFolder()) / "content", fs::path("content")}) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
+  }
+  return "content";
+}
+
+std::string defaultData() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/lumarelle";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/lumarelle";
+  return "lumarelle-data";
+}
+
+bool gReached = false;
+
+// Ends the run when the named screen (or the popup, or the end panel) shows.
+void watchUntil(const std::string& until) {
+  if (until.empty()) return;
+  eng::Trace::instance().setObserver([until](const eng::TraceRecord& r) {
+    bool hit = (r.event == "scene" && r.str("phase") == "enter" && r.str("name") == until) ||
+               (until == "levelup" && r.event == "popup") ||
+               (until == "endpanel" && r.event == "endpanel");
+    if (hit) {
+      eng::log("reached %s", until.c_str());
+      gReached = true;
+      eng::Director::instance().end(0);
+    }
+  });
+}
+
+} // namespace
+
+int runGame(const RunOptions& o) {
+  std::string content = o.content.empty() ? defaultContent() : o.content;
+  std::string data = o.data.empty() ? defaultData() : o.data;
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
+
+  if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
+  promo::setServerAddress(o.promoServer);
+  if (!o.privacyUrl.empty()) promo::setPrivacyPolicyAddress(o.privacyUrl);
+
+  eng::Services s;
+  s.contentRoot = content;
+  s.writablePath = data;
+  s.settings = openSqliteSettings(data + "/settings.db");
+  s.http = makeCurlHttpClient();
+  s.downloader = makeCurlDownloader();
+  s.random = eng::makeSeededRandom(o.seedGiven ? o.seed : std::uint64_t(::time(nullptr)));
+  s.renderer = eng::makeNullRenderer(640, 960);
+  s.audio = std::make_unique<headless::RecordingAudio>();
+  auto& d = eng::Director::instance();
+  d.reset(std::move(s));
+
+  auto* app = AppDelegate::nativeStart();
+  bool startSequence = o.level == 0;
+  app->applicationDidFinishLaunching(startSequence);
+  if (!startSequence) {
+    Policy::writeStartValues();
+    d.runWithScene(screens::level(o.level));
+  }
+
+  std::unique_ptr<autoplay::Player> player;
+  if (o.autoplay) {
+    player = std::make_unique<autoplay::Player>();
+    d.setFrameHook([&player] { player->frame(); });
+  }
+  watchUntil(o.until);
+
+  headless::LoopOptions loop;
+  loop.maxSeconds = o.seconds;
+  headless::runLoop(loop);
+
+  int status = d.hasEnded() ? d.exitStatus() : 0;
+  if (!o.until.empty() && !gReached) status = 1;
+  if (!d.hasEnded()) d.end(status);
+  eng::Trace::instance().setObserver(nullptr);
+  eng::Trace::instance().closeFile();
+  d.shutdown();
+  return status;
+}

@@ -1,0 +1,108 @@
+#include "base/Animations.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "promo/NDKHelper.h"
+
+namespace {
+eng::UserDefault& settings() {
+  return eng::Director::instance().settings();
+}
+} // namespace
+
+// ------------------------------------------------------------- loadBanner
+
+void loadBanner::setSceneScale(eng::Node* layer) {
+  if (!layer) return;
+  bool scaleY = settings().getBoolForKey("scaleY", false);
+  bool bannerAllowed = settings().getBoolForKey("bannerAllowed", false);
+  if (!scaleY) {
+    if (bannerAllowed) {
+      bannerHost_ = layer;
+      setScale();
+    }
+    return;
+  }
+  SendMessageWithParams("showAd");
+  auto& d = eng::Director::instance();
+  double adData = settings().getIntegerForKey("adData", 0);
+  // The view's vertical scale times the visible height: the device's pixels.
+  int deviceHeight = int(d.getScaleY() * d.getVisibleSize().height);
+  float scale = 1.0f - float(adData) / float(deviceHeight > 0 ? deviceHeight : 1);
+  eng::log("ad size form java %f", adData);
+  eng::log("device scene height %d", deviceHeight);
+  eng::log("scale of scene %f", scale);
+  layer->setAnchorPoint({0, 0});
+  layer->setScaleY(scale);
+}
+
+void loadBanner::setScale() {
+  SendMessageWithParams("loadAdMobBanner", bridge::Value::dictionary({{"bundleid", "loadADMob"}}));
+  NDKHelper::RemoveSelectorsInGroup("bannerSel");
+  auto* host = bannerHost_;
+  NDKHelper::AddSelector(
+      "bannerSel", "returnFromBanner",
+      [host](eng::Node* node, const bridge::Value& params) {
+        if (auto* b = dynamic_cast<loadBanner*>(host)) b->returnFromBanner(node, params);
+      },
+      bannerHost_);
+}
+
+void loadBanner::returnFromBanner(eng::Node*, const bridge::Value&) {}
+
+// ------------------------------------------------------------- Animations
+
+Animations::Animations() {
+  settings().setBoolForKey("touchState", true);
+}
+
+void Animations::enableSceneTouch() {
+  settings().setBoolForKey("touchState", true);
+}
+void Animations::disableSceneTouch() {
+  settings().setBoolForKey("touchState", false);
+}
+bool Animations::isSceneTouchEnable() {
+  return settings().getBoolForKey("touchState", true);
+}
+
+void Animations::runScene(std::shared_ptr<eng::Scene> scene) {
+  eng::Director::instance().replaceScene(std::move(scene));
+}
+
+void Animations::runWithInterScene(std::shared_ptr<eng::Scene> scene) {
+  runScene(std::move(scene));
+}
+
+eng::Rect Animations::getChildRect(eng::Node* container, eng::Node* child) {
+  if (!container || !child) return {};
+  eng::Rect box = child->getBoundingBox();
+  box.origin = container->nodeToParentTransform().apply(box.origin);
+  return box;
+}
+
+void Animations::scaleUpDown(eng::Node* node, double duration, double scale1, double scale2) {
+  if (!node) return;
+  node->runAction(eng::repeatForever(
+      eng::easeBounceInOut(eng::seq(eng::delay(duration), eng::scaleTo(duration, scale1),
+                                    eng::delay(duration), eng::scaleTo(duration, scale2)))));
+}
+
+void Animations::reSetNode(eng::Node* node) {
+  if (!node) return;
+  node->stopAllActions();
+  node->setColor(eng::kWhite);
+  node->setScale(1.0);
+}
+
+void Animations::playAnimation(eng::Node* node, int frameCount, const std::string& prefix,
+                               double delay, int repeats, bool /*reverse*/) {
+  if (!node || frameCount < 2) return;
+  std::vector<std::string> files;
+  for (int i = 1; i < frameCount; ++i) files.push_back(prefix + std::to_string(i) + ".png");
+  auto frames = eng::animateFrames(files, delay);
+  unsigned times = repeats < 0 ? 4294967295u : unsigned(repeats);
+  node->runAction(eng::repeat(frames, times));
+}

@@ -1,0 +1,38 @@
+// The scene-touch flag, scene changes with a fade, and small animation
+// helpers shared by every screen.
+#pragma once
+
+#include "base/loadBanner.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+class Scene;
+}
+
+class Animations : public loadBanner {
+public:
+  Animations(); // every new screen starts with touches on
+
+  void enableSceneTouch();
+  void disableSceneTouch();
+  bool isSceneTouchEnable();
+
+  // The new scene replaces the running one through a 0.5 s fade.
+  void runScene(std::shared_ptr<eng::Scene> scene);
+  void runWithInterScene(std::shared_ptr<eng::Scene> scene);
+
+  // The child's box in the container's space, its origin moved through the
+  // container's node-to-parent transform (width and height unchanged).
+  eng::Rect getChildRect(eng::Node* container, eng::Node* child);
+  // A pulse for ever: wait, scale to scale1, wait, scale to scale2, each
+  // `duration` long, bounce-eased.
+  void scaleUpDown(eng::Node* node, double duration, double scale1, double scale2);
+  // Stops the node's actions, tints it white and sets its scale to 1.
+  void reSetNode(eng::Node* node);
+  // Frame animation of prefix + i + ".png", i = 1 … frameCount − 1; a repeat
+  // count of −1 means for ever.
+  void playAnimation(eng::Node* node, int frameCount, const std::string& prefix, double delay,
+                     int repeats, bool reverse);
+};

@@ -1,0 +1,167 @@
+#include "base/loadAd.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "promo/NDKHelper.h"
+
+namespace {
+eng::UserDefault& settings() {
+  return eng::Director::instance().settings();
+}
+} // namespace
+
+void loadAd::loadInterAd(eng::Node* host, eng::Menu* menu) {
+  adHost_ = host;
+  adMenu_ = menu;
+  showImage();
+}
+
+void loadAd::showImage() {
+  if (!adHost_) return;
+  auto& d = eng::Director::instance();
+  const double W = d.getVisibleSize().width, H = d.getVisibleSize().height;
+
+  // 1. Background, over the host.
+  auto bg = eng::Sprite::create("Adloading/bg.png");
+  bg->setName("AdloadingScreen");
+  bg->setPosition(0, 0);
+  bg->setAnchorPoint({0, 0});
+  adHost_->addChild(bg, 9);
+  loadingBackground_ = bg->handle();
+  if (adMenu_) adMenu_->setEnabled(false);
+
+  // 2. Positions.
+  stripPosition_ = {W * 0.5, H * 0.5 - H * 34 / 100};
+  textBackgroundPosition_ = {W * 0.5, H * 0.5 + H * 13 / 100};
+
+  // 3. The loading screen covers any banner squeeze.
+  settings().setBoolForKey("isOnLoading", true);
+  SendMessageWithParams("hideAd");
+  adHost_->setScaleY(1.0);
+
+  // 4. A second background, turned across the first.
+  auto bg2 = eng::Sprite::create("Adloading/bg.png");
+  bg2->setPosition(W * 0.5, H * 0.5);
+  if (W < H) bg2->setRotation(90);
+  bg->addChild(bg2, 1);
+
+  // 5-6. Text background with the publisher and the title.
+  auto textBg = eng::Sprite::create("Adloading/textBg.png");
+  textBg->setPosition(textBackgroundPosition_);
+  bg->addChild(textBg, 2);
+  double w = textBg->getContentSize().width, h = textBg->getContentSize().height;
+  publisherPosition_ = {w * 0.5, h * 0.5 + h * 25.7 / 100};
+  titlePosition_ = {w * 0.5, h * 0.5 - h * 3.7 / 100};
+  auto pub = eng::Sprite::create("Adloading/pub.png");
+  pub->setPosition(publisherPosition_);
+  textBg->addChild(pub, 2);
+  auto title = eng::Sprite::create("Adloading/title.png");
+  title->setPosition(titlePosition_);
+  textBg->addChild(title, 2);
+
+  // 7-8. The strip and the bar that fills from the left.
+  auto strip = eng::Sprite::create("Adloading/strip.png");
+  strip->setPosition(stripPosition_);
+  bg->addChild(strip, 3);
+  auto bar = eng::ProgressBar::create("Adloading/bar.png");
+  bar->setMidpoint({0, 0.5});
+  bar->setBarChangeRate({1, 0});
+  bar->setPosition(stripPosition_);
+  bar->setPercentage(0);
+  bg->addChild(bar, 2);
+  progressBar_ = bar->handle();
+
+  // 9. Sparkles around the title.
+  auto sparkles = eng::ParticleSystem::create("Adloading/title.plist");
+  sparkles->setPosition(textBackgroundPosition_);
+  bg->addChild(sparkles, 2);
+  sparkles->resetSystem();
+
+  // 10. The title floats.
+  title->runAction(eng::repeatForever(eng::seq(eng::moveBy(1, {0, 10}), eng::moveBy(1, {0, -10}))));
+  title->runAction(
+      eng::repeatForever(eng::seq(eng::moveBy(2.1, {5, 0}), eng::moveBy(2.1, {-5, 0}))));
+
+  // 11. Ask the Java part to start loading a full-screen advertisement.
+  NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+  NDKHelper::AddSelector(
+      "AdSelectors", "returnFromAD",
+      [this](eng::Node* n, const bridge::Value& p) { returnFromAD(n, p); }, adHost_);
+  SendMessageWithParams("requestAdMobInterstitial",
+                        bridge::Value::dictionary({{"bundleid", "loadADMob"}}));
+
+  // 12.
+  int useCase = settings().getIntegerForKey("useCase", 2);
+  int load = settings().getIntegerForKey("load", 5);
+  int show = settings().getIntegerForKey("show", 1);
+
+  auto requestShow = [this] {
+    NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+    NDKHelper::AddSelector(
+        "AdSelectors", "onCloseReturn",
+        [this](eng::Node* n, const bridge::Value& p) { onCloseReturn(n, p); }, adHost_);
+    SendMessageWithParams("loadAdMobInterstitial",
+                          bridge::Value::dictionary({{"bundleid", "loadADMob"}}));
+  };
+
+  if (useCase != 1 && useCase != 2 && useCase != 3) {
+    // The server may send any number; a loading screen that waits for a close
+    // report nobody asked for would cover the level for ever. End it as the
+    // progress bar does.
+    eng::log("loading screen: use case %d is unknown, ending it like use case 2", useCase);
+    useCase = 2;
+  }
+  if (useCase == 3) {
+    runAction(eng::seq(eng::delay(0.2), eng::call(requestShow), eng::delay(0.2), eng::call([this] {
+                         settings().setBoolForKey("isOnLoading", false);
+                         SendMessageWithParams("showAd");
+                         setSceneScale(adHost_);
+                         eng::log("i am back form another hell");
+                         removeLoadingScreen();
+                         enableHostMenu();
+                       })));
+    return;
+  }
+  // Use cases 1 and 2: the bar fills, then the screen goes; meanwhile the
+  // owner asks for the advertisement to be shown.
+  if (load < 0) load = 0;
+  if (show < 0) show = 0;
+  bar->runAction(eng::seq(eng::delay(1), eng::progressTo(load, 100), eng::call([this] {
+                            settings().setBoolForKey("isOnLoading", false);
+                            SendMessageWithParams("showAd");
+                            setSceneScale(adHost_);
+                            eng::log("i am back form hell");
+                          }),
+                          eng::delay(0.2), eng::call([this] {
+                            removeLoadingScreen();
+                            enableHostMenu();
+                          })));
+  runAction(eng::seq(eng::delay(show + 1), eng::call(requestShow)));
+}
+
+void loadAd::removeLoadingScreen() {
+  if (auto bg = loadingBackground_.lock()) bg->removeFromParent();
+  loadingBackground_.reset();
+  progressBar_.reset();
+}
+
+void loadAd::enableHostMenu() {
+  if (adMenu_) adMenu_->setEnabled(true);
+}
+
+void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
+  eng::log("i am called onCloseReturn");
+  if (auto bar = progressBar_.lock()) bar->stopAllActions();
+  setSceneScale(adHost_);
+  settings().setBoolForKey("isOnLoading", false);
+  removeLoadingScreen();
+  enableHostMenu();
+}
+
+void loadAd::returnFromAD(eng::Node*, const bridge::Value&) {
+  eng::log("i am called returnFromAD");
+}

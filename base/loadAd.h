@@ -1,0 +1,36 @@
+// The base of every scene layer: `Animations` and `Music`, plus the
+// interstitial loading screen that covers a level for its first seconds while
+// the Java part loads and shows a full-screen advertisement.
+#pragma once
+
+#include "base/Animations.h"
+#include "base/Music.h"
+
+#include <memory>
+
+namespace eng {
+class Menu;
+class ProgressBar;
+} // namespace eng
+
+class loadAd : public Animations, public Music {
+public:
+  // Remembers the host and its menu (may be none) and builds the loading
+  // screen on the host.
+  void loadInterAd(eng::Node* host, eng::Menu* menu);
+  void showImage();
+  void onCloseReturn(eng::Node* node, const bridge::Value& params);
+  void returnFromAD(eng::Node* node, const bridge::Value& params);
+
+  bool isLoadingScreenShown() const { return !loadingBackground_.expired(); }
+
+protected:
+  void removeLoadingScreen();
+  void enableHostMenu();
+
+  eng::Node* adHost_ = nullptr;
+  eng::Menu* adMenu_ = nullptr;
+  std::weak_ptr<eng::Node> loadingBackground_;
+  std::weak_ptr<eng::Node> progressBar_;
+  eng::Vec2 stripPosition_, textBackgroundPosition_, publisherPosition_, titlePosition_;
+};
