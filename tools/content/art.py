@@ -238,14 +238,18 @@ def _icon(c, kind, cx, cy, s, col=WHITE):
         if kind == "next":
             c.rrect((cx + r * 0.85, cy - r, cx + r * 1.2, cy + r), s * 0.1, col, OUTLINE, ow)
     elif kind in ("replay", "refresh"):
-        c.arc((cx - s * 0.8, cy - s * 0.8, cx + s * 0.8, cy + s * 0.8), 200, 520, OUTLINE,
-              s * 0.5)
-        c.arc((cx - s * 0.8 + ow * 0.4, cy - s * 0.8 + ow * 0.4, cx + s * 0.8 - ow * 0.4,
-               cy + s * 0.8 - ow * 0.4), 205, 515, col, s * 0.5 - ow * 0.8)
-        ax, ay = cx + s * 0.8 * math.cos(math.radians(200)), cy + s * 0.8 * math.sin(
-            math.radians(200))
-        c.polygon([(ax - s * 0.5, ay + s * 0.05), (ax + s * 0.45, ay + s * 0.05),
-                   (ax, ay - s * 0.55)], col, OUTLINE, ow)
+        r, lw = s * 0.78, s * 0.38          # centre line radius and stroke of the ring
+        for width, pad in ((lw + ow, 0), (lw - ow * 0.6, 0)):
+            rr = r + width / 2
+            c.arc((cx - rr, cy - rr, cx + rr, cy + rr), 250 if pad == 0 else 250, 500,
+                  OUTLINE if width > lw else col, width)
+        th = math.radians(140)
+        ex, ey = cx + r * math.cos(th), cy + r * math.sin(th)
+        tx, ty = -math.sin(th), math.cos(th)     # onwards along the ring
+        nx, ny = math.cos(th), math.sin(th)
+        w = s * 0.42
+        c.polygon([(ex + nx * w, ey + ny * w), (ex + tx * w * 1.5, ey + ty * w * 1.5),
+                   (ex - nx * w, ey - ny * w)], col, OUTLINE, ow)
     elif kind == "camera":
         c.rrect((cx - s * 0.55, cy - s * 0.75, cx - s * 0.05, cy - s * 0.35), s * 0.1, col,
                 OUTLINE, ow)

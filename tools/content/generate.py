@@ -127,10 +127,12 @@ class Context:
         return doc["root"] if doc else None
 
     # -- sounds
-    def sound(self, name, samples):
+    def sound(self, name, samples, loop=False):
         """Encodes samples to MP3 so that "sounds/x.mp3" and a bare "x.mp3"
-        both resolve: `name` is the path below content/sounds/."""
-        data = sound.encode_mp3(samples, self.tmp)
+        both resolve: `name` is the path below content/sounds/. `loop` keeps
+        the header that lets players loop it without a gap."""
+        kbps = sound.LOOP_KBPS if loop else sound.EFFECT_KBPS
+        data = sound.encode_mp3(samples, self.tmp, kbps)
         self._write(Path("sounds") / name, data)
         return name
 

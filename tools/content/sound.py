@@ -17,10 +17,14 @@ from array import array
 RATE = 22050
 TAU = 2 * math.pi
 
-# lame: mono, constant 48 kbps, no ID3 tag, no replay-gain scan; the "Info"
-# header (encoder delay, length) stays so players can loop without a gap.
-LAME_OPTS = ["--silent", "-m", "m", "--cbr", "-b", "48", "-q", "2",
-             "--noreplaygain", "--resample", "22.05"]
+# lame: mono, constant bit rate, no ID3 tag, no replay-gain scan. At 48 kbps
+# a frame is too small for lame's "Info" header (encoder delay and length),
+# so the looping music uses LOOP_KBPS, which keeps it and lets a player loop
+# it without a gap.
+LAME_OPTS = ["--silent", "-m", "m", "--cbr", "-q", "2", "--noreplaygain",
+             "--resample", "22.05"]
+EFFECT_KBPS = 48
+LOOP_KBPS = 56
 # sox: repeatable (fixed seeds, no time stamps) and no dither.
 SOX = ["sox", "-R", "-D"]
 VOICE = ["espeak-ng", "-v", "en-us+f4", "-s", "140", "-p", "70", "-a", "160"]
@@ -171,7 +175,7 @@ def speak(text, tmpdir, voice_args=None, pitch_cents=0):
     done = os.path.join(tmpdir, "voice.wav")
     subprocess.run((voice_args or VOICE) + ["-w", raw, text], check=True)
     effects = ["silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02",
-               "0.5%", "reverse"]
+               "0.5%", "reverse", "gain", "-6"]  # headroom for the resampler
     if pitch_cents:
         effects += ["pitch", str(pitch_cents)]
     effects += ["rate", str(RATE), "gain", "-n", "-3"]
@@ -180,11 +184,11 @@ def speak(text, tmpdir, voice_args=None, pitch_cents=0):
     return read_wav(done)
 
 
-def encode_mp3(samples, tmpdir):
+def encode_mp3(samples, tmpdir, kbps=EFFECT_KBPS):
     wav = os.path.join(tmpdir, "enc.wav")
     mp3 = os.path.join(tmpdir, "enc.mp3")
     write_wav(wav, samples)
-    subprocess.run(["lame"] + LAME_OPTS + [wav, mp3], check=True)
+    subprocess.run(["lame"] + LAME_OPTS + ["-b", str(kbps), wav, mp3], check=True)
     with open(mp3, "rb") as f:
         return f.read()
 

@@ -125,13 +125,16 @@ def hint_hand(ctx):
 def bitmap_font(ctx):
     """ASCII 32..127 in 16 x 6 cells of 32 x 48, white on transparent."""
     cw, ch = 32, 48
+    size = 34
+    while max(art.text_size(chr(k), size)[0] for k in range(33, 127)) > cw - 2:
+        size -= 1
     c = Canvas(16 * cw, 6 * ch)
-    for code in range(32, 128):
+    for code in range(33, 127):  # 32 is the space, 127 is left empty
         i = code - 32
         x, y = (i % 16) * cw, (i // 16) * ch
-        if code == 127:
-            continue
-        c.text(x + cw / 2, y + ch * 0.56, chr(code), 34, art.WHITE, None, bold=True)
+        # one baseline for every glyph, so "g" hangs below "a"
+        c.text(x + cw / 2, y + ch * 0.74, chr(code), size, art.WHITE, None, bold=True,
+               anchor="ms")
     ctx.picture("fonts/ascii.png", c.image())
 
 

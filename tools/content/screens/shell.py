@@ -39,7 +39,7 @@ def loading_screen(ctx):
     ctx.picture("Adloading/textBg.png", c.image())
 
     ctx.picture("Adloading/pub.png", art.text_banner("Kestrel Works", 34, art.ORANGE))
-    ctx.picture("Adloading/title.png", art.text_banner("Lumarelle", 92, art.PINK, stroke=8))
+    ctx.picture("Adloading/title.png", art.text_banner("Lumarelle", 80, art.PINK, stroke=7))
 
     # The strip is the bar's frame (clear inside, drawn over the bar) with a
     # word above; the picture is as tall below the frame as above it, so its
