@@ -2,8 +2,10 @@
 // path or points, presses back, and reads the trace and node state.
 #pragma once
 
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/render.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "platform/headless/headless.h"
