@@ -1,0 +1,10 @@
+# Benchmarks (Google Benchmark): run by `make bench`, not by the test suite.
+if(benchmark_FOUND)
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  add_executable(engine_bench ${BENCH_SOURCES})
+  target_link_libraries(engine_bench PRIVATE harness benchmark::benchmark)
+  if(TARGET platform_sdl)
+    target_link_libraries(engine_bench PRIVATE platform_sdl)
+    target_compile_definitions(engine_bench PRIVATE HAVE_PLATFORM_SDL=1)
+  endif()
+endif()
