@@ -31,7 +31,8 @@ def _need_pil():
         if os.path.exists(system) and os.path.realpath(sys.executable) != os.path.realpath(system) \
                 and not os.environ.get("LUMARELLE_CONTENT_REEXEC"):
             os.environ["LUMARELLE_CONTENT_REEXEC"] = "1"
-            os.execv(system, [system] + sys.argv)
+            args = getattr(sys, "orig_argv", [sys.executable] + sys.argv)[1:]
+            os.execv(system, [system] + args)
         sys.exit("generate: python3-pil is missing (run tools/content/install-tools.sh)")
 
 

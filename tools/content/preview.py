@@ -243,18 +243,48 @@ def blit(canvas, im, m, op, col):
     canvas.alpha_composite(out)
 
 
-def render(pack, scene_name, frame=0, runs=None, background=(60, 60, 70, 255)):
+def tree(pack, scene_name, frame=0, runs=None):
+    """The scene's tree as it stands when its timeline holds `frame`, placed
+    as the game places a scene: at the screen's centre, anchor (0.5, 0.5)."""
     doc = pack.scene(scene_name)
     root = copy.deepcopy(doc["root"])
     root.setdefault("type", "node")
     expand(pack, root, runs or {})
     apply_timeline(root, doc.get("timeline", {}), frame)
-    canvas = Image.new("RGBA", (W, H), background)
-    size = root.get("size", [W, H])
-    # the game puts a scene at the centre of the screen, anchor (0.5, 0.5)
     root.setdefault("position", [W / 2, H / 2])
     root.setdefault("anchor", [0.5, 0.5])
-    root["size"] = size
+    root["size"] = root.get("size", [W, H])
+    return root
+
+
+def world_box(pack, root, path):
+    """(x0, y0, x1, y1) in screen points of the node at path, or None."""
+    m = matrix(root, pack)
+    n = root
+    if path:
+        for part in path.split("/"):
+            n = child(n, part)
+            if n is None:
+                return None
+            m = mul(m, matrix(n, pack))
+    w, h = n["_size"]
+    pts = [apply(m, p) for p in ((0, 0), (w, 0), (0, h), (w, h))]
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def world_point(pack, root, path, local):
+    m = matrix(root, pack)
+    n = root
+    for part in path.split("/") if path else []:
+        n = child(n, part)
+        m = mul(m, matrix(n, pack))
+    return apply(m, local)
+
+
+def render(pack, scene_name, frame=0, runs=None, background=(60, 60, 70, 255)):
+    root = tree(pack, scene_name, frame, runs)
+    canvas = Image.new("RGBA", (W, H), background)
     draw(pack, canvas, root, (1, 0, 0, 1, 0, 0), 1.0, [255, 255, 255], None)
     return canvas
 

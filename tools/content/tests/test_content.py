@@ -1,0 +1,225 @@
+"""Tests of the content generator and of the rules the pack must keep.
+
+    python3 -m unittest discover -s tools/content/tests
+
+The pack checks read the committed content/ through the preview's tree
+evaluation (the track rule, `file` nodes, transforms), so they see the
+scenes as the game will hold them at a frame.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TOOLS = HERE.parent
+REPO = TOOLS.parent.parent
+sys.path.insert(0, str(TOOLS))
+
+import csb  # noqa: E402
+import kit  # noqa: E402
+import preview  # noqa: E402
+
+CONTENT = REPO / "content"
+SCREEN = (0, 0, 640, 960)
+
+
+def inside(box, outer=SCREEN):
+    return box[0] >= outer[0] and box[1] >= outer[1] and box[2] <= outer[2] and box[3] <= outer[3]
+
+
+def meets(box, outer=SCREEN):
+    return box[0] < outer[2] and box[2] > outer[0] and box[1] < outer[3] and box[3] > outer[1]
+
+
+def anim(scene, name):
+    tl = preview.Pack(CONTENT).scene(scene)["timeline"]
+    a = next(a for a in tl["animations"] if a["name"] == name)
+    return a["start"], a["end"]
+
+
+class SceneWriter(unittest.TestCase):
+    def tree(self):
+        sub = {"name": "Boy", "size": [10, 10], "children": [
+            csb.node("Main", children=[csb.sprite("Arm", "a.png")])]}
+        root = csb.node("", children=[
+            csb.node("Panel", children=[csb.sprite("yes", "y.png")]),
+            csb.file_node("ChBg", "Boy.csb"),
+        ])
+        return root, {"Boy.csb": sub}.get
+
+    def test_track_paths_must_exist_in_the_tree(self):
+        root, resolve = self.tree()
+        cases = [("", True), ("Panel", True), ("Panel/yes", True), ("ChBg/Main/Arm", True),
+                 ("Panel/no", False), ("yes", False), ("ChBg/Arm", False)]
+        for path, ok in cases:
+            with self.subTest(path=path):
+                tl = csb.Timeline().animation("a", 0, 10)
+                tl.track(path, "opacity", [(0, 0), (10, 255)])
+                if ok:
+                    csb.check_tracks(root, tl, "t", resolve)
+                else:
+                    with self.assertRaises(csb.SceneError):
+                        csb.check_tracks(root, tl, "t", resolve)
+
+    def test_tracks_are_stretched_to_their_animation(self):
+        tl = csb.Timeline().animation("in", 0, 30).animation("out", 40, 70)
+        tl.track("p", "position", [(5, (0, 0)), (20, (10, 0))])
+        tl.track("p", "position", [(40, (10, 0)), (60, (0, 0))])
+        tl.track("q", "opacity", [(10, 0), (50, 255)])   # crosses two ranges: left alone
+        tracks = tl.to_json()["tracks"]
+        spans = [(t["keys"][0]["frame"], t["keys"][-1]["frame"]) for t in tracks]
+        self.assertEqual(spans, [(0, 30), (40, 70), (10, 50)])
+        self.assertEqual(tracks[0]["keys"][-1]["value"], [10, 0])
+
+    def test_bad_tracks_are_refused(self):
+        cases = {
+            "overlapping spans": lambda tl: (tl.track("p", "scale", [(0, 1), (20, 2)]),
+                                             tl.track("p", "scale", [(10, 1), (30, 2)])),
+            "unknown property": lambda tl: tl.track("p", "skew", [(0, 1)]),
+            "two keys on a frame": lambda tl: tl.track("p", "opacity", [(3, 0), (3, 9)]),
+            "wrong value shape": lambda tl: tl.track("p", "position", [(0, (1, 2, 3))]),
+        }
+        for what, make in cases.items():
+            with self.subTest(what):
+                with self.assertRaises(csb.SceneError):
+                    make(csb.Timeline().animation("a", 0, 40))
+
+    def test_node_keys_come_out_in_one_order(self):
+        n = csb.node("x", "sprite", z=2, picture="p.png", position=(1.234, 2), scale=0.5)
+        self.assertEqual(list(n), ["name", "type", "position", "scale", "z", "picture"])
+        self.assertEqual(n["position"], [1.23, 2])
+        with self.assertRaises(csb.SceneError):
+            csb.node("x", colour=(1, 2, 3))
+
+
+class TrackRule(unittest.TestCase):
+    def test_values_only_within_the_span(self):
+        track = {"property": "position", "keys": [
+            {"frame": 10, "value": [0, 0]}, {"frame": 20, "value": [100, 0], "ease": "in"}]}
+        self.assertIsNone(preview.track_value(track, 9))
+        self.assertIsNone(preview.track_value(track, 21))
+        self.assertEqual(preview.track_value(track, 10), [0, 0])
+        self.assertEqual(preview.track_value(track, 15), [25, 0])   # quadratic in
+        self.assertEqual(preview.track_value(track, 20), [100, 0])
+        vis = {"property": "visible", "keys": [{"frame": 0, "value": False},
+                                               {"frame": 10, "value": True}]}
+        self.assertEqual([preview.track_value(vis, f) for f in (0, 9, 10)], [False, False, True])
+
+
+@unittest.skipUnless((CONTENT / "scenes").is_dir(), "no generated pack")
+class Pack(unittest.TestCase):
+    """The rules the game's code relies on, checked on the committed pack."""
+
+    def setUp(self):
+        self.pack = preview.Pack(CONTENT)
+
+    def boxes(self, scene, frame, paths):
+        root = preview.tree(self.pack, scene, frame)
+        return {p: preview.world_box(self.pack, root, p) for p in paths}
+
+    def test_closed_dialogs_keep_every_button_out_of_reach(self):
+        cases = [
+            ("exitMenu.csb", "exitOut", ["text/yes", "text/no"]),
+            ("exitMenuPort.csb", "exitOut",
+             ["text/yes", "text/no", "text/rateus", "text/exitAd_0", "text/exitAd_1"]),
+            ("mainAdPort.csb", "policyOutGoing", ["modal/cross", "modal/link", "modal/btnOk"]),
+        ]
+        for scene, out, buttons in cases:
+            for frame in (0, anim(scene, out)[1]):
+                with self.subTest(scene=scene, frame=frame):
+                    for path, box in self.boxes(scene, frame, buttons).items():
+                        self.assertIsNotNone(box, path)
+                        self.assertFalse(meets(box), f"{path} reachable at {box}")
+
+    def test_open_dialogs_show_every_button_on_screen(self):
+        cases = [
+            ("exitMenu.csb", "exitIn", ["text/yes", "text/no", "text/Sprite_1"]),
+            ("exitMenuPort.csb", "exitIn",
+             ["text/yes", "text/no", "text/rateus", "text/exitAd_0", "text/exitAd_1"]),
+            ("mainAdPort.csb", "policyInComing", ["modal/cross", "modal/link", "modal/btnOk",
+                                                  "privacyBtn", "newImg"]),
+            ("mainAdPort.csb", "adIncoming", ["ad", "ad/cross"]),
+            ("levelUpMenu.csb", "star2", ["bg/home", "bg/refresh", "bg/next", "bg/levelNo"]),
+        ]
+        for scene, opening, buttons in cases:
+            with self.subTest(scene=scene, anim=opening):
+                for path, box in self.boxes(scene, anim(scene, opening)[1], buttons).items():
+                    self.assertTrue(inside(box), f"{path} at {box}")
+
+    def test_the_plain_question_still_fits_when_raised(self):
+        root = preview.tree(self.pack, "exitMenu.csb", anim("exitMenu.csb", "exitIn")[1])
+        q = preview.child(preview.child(root, "text"), "Sprite_1")
+        q["position"][1] += 80
+        box = preview.world_box(self.pack, root, "text/Sprite_1")
+        board = preview.world_box(self.pack, root, "text")
+        self.assertTrue(inside(box, board), f"{box} outside the board {board}")
+
+    def test_ad_opacity_marks_it_shown(self):
+        def opacity(frame):
+            root = preview.tree(self.pack, "mainAdPort.csb", frame)
+            return preview.child(root, "ad").get("opacity", 255)
+        self.assertEqual(opacity(0), 0)
+        self.assertGreaterEqual(opacity(anim("mainAdPort.csb", "adIncoming")[1]), 251)
+        self.assertEqual(opacity(anim("mainAdPort.csb", "adOutGoing")[1]), 0)
+
+    def test_level_up_stars_fill_by_rating(self):
+        for name, filled in (("enter", 0), ("star1", 1), ("star2", 2)):
+            with self.subTest(name):
+                root = preview.tree(self.pack, "levelUpMenu.csb", anim("levelUpMenu.csb", name)[1])
+                bg = preview.child(root, "bg")
+                scales = [preview.child(bg, f"starFill{i}").get("scale", 1) for i in (1, 2, 3)]
+                shown = [s != 0 and s != [0, 0] for s in scales]
+                self.assertEqual(shown, [i < filled for i in range(3)])
+                self.assertTrue(inside(preview.world_box(self.pack, root, "bg")))
+
+    def test_each_hint_row_points_at_the_next_level(self):
+        """Row v's hand, tapping, has its fingertip in level v+1's button."""
+        import importlib.util
+        spec = importlib.util.spec_from_file_location("sel", TOOLS / "screens" / "selection.py")
+        sel = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(sel)
+        tap = next(k["frame"] for t in self.pack.scene("HandAni1.csb")["timeline"]["tracks"]
+                   if t["node"] == "hand" and t["property"] == "position"
+                   for k in t["keys"] if k["value"][1] == 0)
+        root = preview.tree(self.pack, "SelectionScene.csb", 0,
+                            {"HandPointer": ("HandAni1.csb", tap)})
+        hand = preview.child(root, "HandPointer")
+        for v, (hand_pos, _star) in enumerate(sel.HINTS):
+            with self.subTest(row=v):
+                hand["position"] = list(hand_pos)
+                tip = preview.world_point(self.pack, root, "HandPointer/hand",
+                                          (kit.HAND_TIP_X * kit.HAND_PICTURE_SIZE[0], 0))
+                box = preview.world_box(self.pack, root, f"btn{v + 1}")
+                self.assertTrue(box[0] <= tip[0] <= box[2] and box[1] <= tip[1] <= box[3],
+                                f"tip {tip} misses btn{v + 1} {box}")
+                hb = preview.world_box(self.pack, root, "HandPointer/hand")
+                self.assertLessEqual(hb[3], 960, "hand cut off at the top")
+        for n in range(1, 11):
+            self.assertTrue(inside(preview.world_box(self.pack, root, f"btn{n}")), f"btn{n}")
+
+
+@unittest.skipUnless(shutil.which("espeak-ng") and shutil.which("lame") and shutil.which("sox"),
+                     "sound tools missing")
+class Determinism(unittest.TestCase):
+    def test_two_runs_write_the_same_bytes(self):
+        outs = []
+        for _ in range(2):
+            d = tempfile.mkdtemp(prefix="lumarelle-pack-")
+            self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+            subprocess.run([sys.executable, str(TOOLS / "generate.py"), d, "--only", "common",
+                            "levelup"], check=True, capture_output=True)
+            outs.append({str(p.relative_to(d)): p.read_bytes()
+                         for p in Path(d).rglob("*") if p.is_file()})
+        self.assertTrue(outs[0])
+        self.assertEqual(outs[0].keys(), outs[1].keys())
+        for k in outs[0]:
+            self.assertEqual(outs[0][k], outs[1][k], k)
+
+
+if __name__ == "__main__":
+    unittest.main()
