@@ -39,7 +39,8 @@ const char* runOptionsUsage() {
          "  --seconds S           stop after S seconds of game time\n"
          "  --trace FILE          write the trace (one JSON object per line)\n"
          "  --shots DIR           a screenshot at every walkthrough step\n"
-         "  --monkey N --seed S   N random touches, drags and back keys\n";
+         "  --monkey N --seed S   N random touches, drags and back keys\n"
+         "  --list-walkthroughs   print the screens that have a walkthrough\n";
 }
 
 bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
@@ -61,6 +62,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
       o.autoplay = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
+    else if (a == "--list-walkthroughs")
+      o.listWalkthroughs = true;
     else if (a == "--content" || a == "--data" || a == "--promo-server" || a == "--until" ||
              a == "--trace" || a == "--shots" || a == "--privacy-url" || a == "--level" ||
              a == "--seconds" || a == "--monkey" || a == "--seed") {
@@ -160,6 +163,10 @@ void watchUntil(const std::string& until) {
 } // namespace
 
 int runGame(const RunOptions& o) {
+  if (o.listWalkthroughs) {
+    for (auto& w : autoplay::all()) std::printf("%s\n", w.screen.c_str());
+    return 0;
+  }
   std::string content = o.content.empty() ? defaultContent() : o.content;
   std::string data = o.data.empty() ? defaultData() : o.data;
   std::error_code ec;

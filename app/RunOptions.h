@@ -21,6 +21,7 @@ struct RunOptions {
   std::uint64_t seed = 1;
   bool seedGiven = false;
   bool help = false;
+  bool listWalkthroughs = false;
 };
 
 bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error);
