@@ -147,6 +147,7 @@ Rect Node::getBoundingBox() const {
 Action* Node::runAction(std::shared_ptr<Action> action) {
   if (!action) return nullptr;
   action->fresh = Director::instance().isStepping();
+  if (action->fresh) freshFrame_ = Director::instance().getFrameCount();
   action->startWithTarget(this);
   actions_.push_back(action);
   return action.get();
@@ -183,9 +184,11 @@ void Node::stepActions(double dt) {
   auto snapshot = actions_;
   for (auto& a : snapshot) {
     if (std::find(actions_.begin(), actions_.end(), a) == actions_.end()) continue;
+    // Skipped only in the frame it was added in: a node that was stepped
+    // before the action arrived, or that entered later, steps it next frame.
     if (a->fresh) {
       a->fresh = false;
-      continue;
+      if (freshFrame_ == Director::instance().getFrameCount()) continue;
     }
     a->step(dt);
     if (a->isDone()) {

@@ -162,6 +162,7 @@ private:
   bool running_ = false;
   bool transitionDone_ = false;
   bool updateScheduled_ = false;
+  long freshFrame_ = -1; // the frame in which actions were last added while stepping
 };
 
 // A picture, or a part of one (a texture rectangle in picture pixels, top-left
