@@ -4,6 +4,7 @@
 // screenshots, stop conditions).
 #include "app/AppDelegate.h"
 #include "app/Autoplay.h"
+#include "app/Monkey.h"
 #include "app/RunOptions.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -13,12 +14,18 @@
 #include "platform/net/curl_http.h"
 #include "platform/store/sqlite_settings.h"
 #include "promo/PromoConfig.h"
+#if defined(HAVE_PLATFORM_SDL)
+#include "platform/sdl/sdl_renderer.h"
+#endif
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -145,6 +152,24 @@ std::string defaultData() {
 
 bool gReached = false;
 
+// After each walkthrough step: DIR/<screen>-<nn>.png.
+std::function<void(const std::string&, int, const std::string&)> shotTaker(const std::string& dir) {
+  if (dir.empty()) return {};
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) eng::log("cannot make the shots folder %s: %s", dir.c_str(), ec.message().c_str());
+  return [dir](const std::string& screen, int index, const std::string&) {
+    char name[32];
+    std::snprintf(name, sizeof name, "-%02d.png", index);
+    std::string safe = screen; // a layer name, kept to a plain file name
+    for (char& c : safe)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    std::string path = (fs::path(dir) / (safe + name)).string();
+    if (!eng::Director::instance().saveScreenshot(path))
+      eng::log("shots: cannot write %s", path.c_str());
+  };
+}
+
 // Ends the run when the named screen (or the popup, or the end panel) shows.
 void watchUntil(const std::string& until) {
   if (until.empty()) return;
@@ -183,8 +208,19 @@ int runGame(const RunOptions& o) {
   s.settings = openSqliteSettings(data + "/settings.db");
   s.http = makeCurlHttpClient();
   s.downloader = makeCurlDownloader();
-  s.random = eng::makeSeededRandom(o.seedGiven ? o.seed : std::uint64_t(::time(nullptr)));
+  // One seed drives both the game's own draws and the monkey's input.
+  std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
+  s.random = eng::makeSeededRandom(seed);
   s.renderer = eng::makeNullRenderer(640, 960);
+#if defined(HAVE_PLATFORM_SDL)
+  // Screenshots need real pixels: the offscreen software renderer.
+  if (!o.shots.empty()) {
+    if (auto offscreen = sdl::SdlRenderer::createOffscreen(640, 960))
+      s.renderer = std::move(offscreen);
+    else
+      eng::log("shots: no offscreen renderer, the pictures stay empty");
+  }
+#endif
   s.audio = std::make_unique<headless::RecordingAudio>();
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
@@ -198,15 +234,22 @@ int runGame(const RunOptions& o) {
   }
 
   std::unique_ptr<autoplay::Player> player;
-  if (o.autoplay) {
-    player = std::make_unique<autoplay::Player>();
+  std::unique_ptr<monkey::Monkey> monkey;
+  if (o.monkey > 0) {
+    if (o.autoplay) eng::log("--monkey plays instead of --autoplay");
+    monkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
+    d.setFrameHook([&monkey] { monkey->frame(); });
+  } else if (o.autoplay || !o.shots.empty()) {
+    player = std::make_unique<autoplay::Player>(shotTaker(o.shots));
     d.setFrameHook([&player] { player->frame(); });
   }
   watchUntil(o.until);
 
   headless::LoopOptions loop;
   loop.maxSeconds = o.seconds;
+  if (monkey) loop.shouldStop = [&monkey] { return monkey->finished(); };
   headless::runLoop(loop);
+  if (monkey) std::printf("%s\n", monkey->summary().c_str());
 
   int status = d.hasEnded() ? d.exitStatus() : 0;
   if (!o.until.empty() && !gReached) status = 1;

@@ -18,6 +18,12 @@ Paths:
   /redirect-loop   302 to itself
   /truncated       Content-Length 100000, sends half, closes
   /png             a small valid PNG picture
+  /chaos/...       the promotion server gone wrong, for the monkey: the start
+                   rules (…/start_universal_portrait.txt), the exit rules
+                   (…/back_exit.xml) and any picture under /chaos/ answer a
+                   different bad answer each time, in turn (errors, garbage,
+                   empty and cut bodies, rules naming bad ids and addresses,
+                   pictures that are not pictures or have the wrong size)
 """
 import http.server
 import os
@@ -44,6 +50,52 @@ def make_png(width=4, height=3):
 
 
 PNG = make_png()
+
+# Bad answers of the /chaos/ paths, taken in turn. "@S@" stands for the
+# server's own address, so rules can point back at faulty pictures.
+CHAOS_START = [
+    ("status", 500),
+    ("body", b"promotion=on|policyFirst=on|useCase=1|load=2|show=1|newApps=net.a.One,net.b.Two,"
+             b"bad id,|newAppsImage=@S@/chaos/pictures/new.png|adApp=net.c.Ad|"
+             b"adImage=@S@/chaos/pictures/ad.png"),
+    ("body", b""),
+    ("body", b"\x00\xff\xfe|\x80=\x81|on|=|||||||||||||||||||||||||"),
+    ("body", b"promotion=on|policyFirst=on|useCase=-99999999999|load=99999999999|show=-1|"
+             b"newApps=,,,,,,|newAppsImage=file:///etc/passwd|adApp=..|adImage=@S@/png"),
+    ("status", 404),
+    ("truncated", 4000),
+    ("body", b"promotion=on|policyFirst=on|useCase=3|load=0|show=0|newApps=net.a.One|"
+             b"newAppsImage=@S@/png|adApp=net.c.Ad|adImage=http://user@127.0.0.1:1/x.png"),
+    ("body", b"=" * 70000),
+]
+CHAOS_EXIT = [
+    ("body", b"<ids>net.a.One,net.b.Two,net.c.Three,net.d.Four</ids><img>@S@/chaos/pictures/exit.png</img>"),
+    ("status", 500),
+    ("body", b"<ids></ids><img></img>"),
+    ("body", b"<ids>net.a.One</ids><img>file:///etc/passwd</img>"),
+    ("body", b"</img><img></ids><ids>,,,,,,,,,,,,,,,,,,,,,"),
+    ("body", b"\xff\xfe\x00<ids>\x80,\x81,\x82,\x83</ids><img>@S@/png</img>"),
+    ("truncated", 3000),
+    ("body", b"<ids>javascript:alert(1),net.b.Two,net.c.Three,net.d.Four</ids>"
+             b"<img>@S@/chaos/pictures/exit.png</img>"),
+]
+CHAOS_PICTURE = [
+    ("picture", None),
+    ("status", 404),
+    ("body", b"\x89PNG\r\n\x1a\n not really a picture"),
+    ("body", b""),
+    ("truncated", 20000),
+    ("body", bytes(range(256)) * 64),
+]
+chaos_lock = threading.Lock()
+chaos_turn = {"start": 0, "exit": 0, "picture": 0}
+
+
+def next_chaos(kind, answers):
+    with chaos_lock:
+        turn = chaos_turn[kind]
+        chaos_turn[kind] = turn + 1
+    return answers[turn % len(answers)]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -76,9 +128,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
+    def chaos(self, path):
+        if path.endswith("/start_universal_portrait.txt"):
+            how, what = next_chaos("start", CHAOS_START)
+        elif path.endswith("/back_exit.xml"):
+            how, what = next_chaos("exit", CHAOS_EXIT)
+        else:
+            how, what = next_chaos("picture", CHAOS_PICTURE)
+        if how == "status":
+            self.answer(what, b"chaos\n")
+        elif how == "picture":
+            self.answer(200, PNG, kind="image/png")
+        elif how == "truncated":
+            self.send_response(200)
+            self.send_header("Content-Length", str(what * 2))
+            self.end_headers()
+            self.wfile.write(b"\x5a" * what)
+            self.wfile.flush()
+            self.close_connection = True
+        else:
+            host, port = self.server.server_address[:2]
+            self.answer(200, what.replace(b"@S@", b"http://%s:%d" % (host.encode(), port)))
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
-        if path == "/ok":
+        if path.startswith("/chaos/"):
+            self.chaos(path)
+        elif path == "/ok":
             self.answer(200, OK_BODY)
         elif path == "/404":
             self.answer(404, b"not here\n")

@@ -1,0 +1,33 @@
+# The monkey: random taps, drags, back keys and waits over every screen, with the
+# promotion server answering nonsense. Under the sanitizer build any crash,
+# sanitizer report or leak fails it; the optimised build also checks that one
+# seed gives the same trace twice.
+find_program(MONKEY_PYTHON3 python3)
+if(MONKEY_PYTHON3)
+  set(MONKEY_RUNNER ${CMAKE_CURRENT_LIST_DIR}/monkey/run_monkey.py)
+  set(MONKEY_FAULT_SERVER ${CMAKE_CURRENT_LIST_DIR}/servers/fault_server.py)
+  if(LUMARELLE_SANITIZE)
+    set(MONKEY_TEST Monkey.Asan)
+  else()
+    set(MONKEY_TEST Monkey.Run)
+  endif()
+  add_test(NAME ${MONKEY_TEST}
+    COMMAND ${MONKEY_PYTHON3} ${MONKEY_RUNNER} run --binary $<TARGET_FILE:lumarelle>
+            --data ${CMAKE_BINARY_DIR}/monkey-data/run --events 20000 --seed 7
+            --fault-server ${MONKEY_FAULT_SERVER}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${MONKEY_TEST} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
+    TIMEOUT 1000)
+
+  add_test(NAME Monkey.SameSeedSameTrace
+    COMMAND ${MONKEY_PYTHON3} ${MONKEY_RUNNER} twice --binary $<TARGET_FILE:lumarelle>
+            --data ${CMAKE_BINARY_DIR}/monkey-data/twice --events 3000 --seed 11
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(Monkey.SameSeedSameTrace PROPERTIES TIMEOUT 600)
+endif()
+
+# The monkey's own aim, in-process.
+add_executable(monkey_tests ${CMAKE_CURRENT_LIST_DIR}/monkey/monkey_test.cpp)
+target_link_libraries(monkey_tests PRIVATE harness GTest::gtest_main)
+gtest_discover_tests(monkey_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Runs the game under the monkey and fails on any crash, sanitizer report or leak.
+
+  run_monkey.py run   --binary B --data DIR --events N --seed S [--fault-server PY]
+  run_monkey.py twice --binary B --data DIR --events N --seed S
+
+`run` plays N random events headless, against the fault-injecting promotion server when one
+is given (its /chaos/ paths answer bad rules and pictures), and checks the exit status, the
+monkey's closing line and the sanitizers' output. `twice` plays the same seed twice without a
+server and checks that the two traces are the same bytes.
+
+Every run is bounded in wall time; the data folders are made fresh under DIR.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+RUN_LIMIT_SECONDS = 900
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                   "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer")
+
+
+def fresh(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def play(args, data, extra):
+    command = [args.binary, "--headless", "--no-ads", "--monkey", str(args.events),
+               "--seed", str(args.seed), "--data", data] + extra
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+    print("running:", " ".join(command), flush=True)
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, errors="replace",
+                              timeout=RUN_LIMIT_SECONDS, env=env)
+    except subprocess.TimeoutExpired:
+        sys.exit("the monkey run did not finish in %d s" % RUN_LIMIT_SECONDS)
+    problems = []
+    if done.returncode != 0:
+        problems.append("exit status %d" % done.returncode)
+    for mark in SANITIZER_MARKS:
+        if mark in done.stderr:
+            problems.append("sanitizer report: " + mark)
+    closing = "monkey: seed %d, %d events" % (args.seed, args.events)
+    if closing not in done.stdout:
+        problems.append("no closing line %r" % closing)
+    if problems:
+        sys.stderr.write(done.stderr[-20000:])
+        sys.stdout.write(done.stdout[-2000:])
+        sys.exit("monkey run failed: " + "; ".join(problems))
+    print(closing)
+
+
+def start_fault_server(script):
+    server = subprocess.Popen([sys.executable, script, "0"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    port = server.stdout.readline().strip()
+    if not port.isdigit():
+        server.kill()
+        sys.exit("the fault server did not start")
+    return server, int(port)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=("run", "twice"))
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--events", type=int, required=True)
+    parser.add_argument("--seed", type=int, required=True)
+    parser.add_argument("--fault-server")
+    args = parser.parse_args()
+    os.makedirs(args.data, exist_ok=True)
+
+    if args.mode == "run":
+        server = None
+        extra = []
+        if args.fault_server:
+            server, port = start_fault_server(args.fault_server)
+            extra = ["--promo-server", "http://127.0.0.1:%d/chaos" % port]
+        try:
+            play(args, fresh(os.path.join(args.data, "run")), extra)
+        finally:
+            if server:
+                server.stdin.close()
+                server.wait(timeout=10)
+        return
+
+    traces = []
+    for name in ("first", "second"):
+        data = fresh(os.path.join(args.data, name))
+        trace = os.path.join(data, "trace.jsonl")
+        play(args, data, ["--trace", trace])
+        with open(trace, "rb") as f:
+            traces.append(f.read())
+    if traces[0] != traces[1]:
+        a, b = (t.splitlines() for t in traces)
+        line = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+        sys.exit("the traces of seed %d differ from line %d:\n  %s\n  %s" % (
+            args.seed, line + 1, a[line] if line < len(a) else b"<end>",
+            b[line] if line < len(b) else b"<end>"))
+    if b'"event":"monkey"' not in traces[0]:
+        sys.exit("the trace holds no monkey events")
+    print("same trace twice: %d bytes" % len(traces[0]))
+
+
+if __name__ == "__main__":
+    main()
