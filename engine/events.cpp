@@ -38,21 +38,30 @@ void EventDispatcher::removeEventListener(EventListener* l) {
   auto it = std::find_if(listeners_.begin(), listeners_.end(),
                          [&](const std::shared_ptr<EventListener>& x) { return x.get() == l; });
   if (it == listeners_.end()) return;
-  (*it)->registered_ = false;
+  // Released only once the list is consistent again: a handler may hold the
+  // last reference to a node, whose release removes that node's listeners.
+  auto gone = std::move(*it);
+  gone->registered_ = false;
   listeners_.erase(it);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-  for (auto& l : listeners_)
-    if (l->node_ == node) l->registered_ = false;
-  listeners_.erase(
-      std::remove_if(listeners_.begin(), listeners_.end(), [](auto& l) { return !l->registered_; }),
-      listeners_.end());
+  std::vector<std::shared_ptr<EventListener>> gone;
+  for (auto it = listeners_.begin(); it != listeners_.end();) {
+    if ((*it)->node_ == node) {
+      (*it)->registered_ = false;
+      gone.push_back(std::move(*it));
+      it = listeners_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void EventDispatcher::removeAllEventListeners() {
-  for (auto& l : listeners_) l->registered_ = false;
+  auto gone = std::move(listeners_);
   listeners_.clear();
+  for (auto& l : gone) l->registered_ = false;
 }
 
 namespace {

@@ -25,6 +25,10 @@ Texture::~Texture() {
 Node::Node() : arrival_(++gArrival) {}
 
 Node::~Node() {
+  // A listener hung on this node must not outlive it: its handlers usually
+  // hold the node's `this`, and a later node at the same address would
+  // otherwise inherit it.
+  Director::instance().getEventDispatcher().removeEventListenersForTarget(this);
   for (auto& c : children_) c->parent_ = nullptr;
 }
 
