@@ -1,23 +1,78 @@
 // The exit dialog that the back key opens over the level selection, the
 // photo screen and every level: quit or stay; with the promotion server's
 // exit picture also a rate button and two promoted apps.
+//
+// Building it blocks the scene's touches for 3 s and asks the promotion data
+// for the rule files again. The dialog listens to touches without ever
+// claiming one (the scene's own handler still runs underneath) and to the
+// back key at fixed priority 3. Its own rules request reaches it only while it
+// exists.
 #pragma once
 
 #include "base/loadAd.h"
+#include "engine/services.h"
+#include "engine/timeline.h"
 
+#include <array>
 #include <memory>
+#include <string>
 
 namespace eng {
 class Menu;
-}
+class Sprite;
+class TouchListener;
+class KeyListener;
+} // namespace eng
 
 class exitMenu : public loadAd {
 public:
   // Makes the dialog for the owner layer; nullptr when it cannot be built.
   static std::shared_ptr<exitMenu> createExitMenu(eng::Menu* menu, eng::Node* layer);
   bool init(eng::Menu* menu, eng::Node* layer);
+  ~exitMenu() override;
+
+  // The plain variant, and the back key handler.
+  void loadDefault();
+  // The exit rules answer: the promotion variant when it came with status 200.
+  void onHttpRequestCompleted(const eng::HttpResponse& response);
+
+  void onExit() override;
+
+  bool isOpen() const { return open_; }
+  bool isReady() const { return ready_; }
+  int iconRow() const { return iconRow_; }
+  bool hasPanel() const { return panel_ != nullptr; }
+  bool isPromotionVariant() const { return exitAd0_ != nullptr; }
+  static constexpr double kTouchBlock = 3;   // seconds of blocked scene touches
+  static constexpr int kIconSize = 200;      // pixels of one icon of the exit picture
+  static constexpr int kBackKeyPriority = 3; // fixed priority of the back key listener
 
 protected:
+  void buildPanel(const std::string& file);
+  void buildPromotionVariant();
+  void registerBackKey();
+  void cropIcons();
+  void openDialog();
+  void closeDialog();
+  void onBackKey();
+  bool onTouchBegan(eng::Vec2 world);
+  void setOwnerScaleToOne();
+
   eng::Menu* menu_ = nullptr;
   eng::Node* owner_ = nullptr;
+  eng::Node* panel_ = nullptr;
+  eng::TimelinePtr timeline_;
+  eng::Node* text_ = nullptr;
+  eng::Node* yes_ = nullptr;
+  eng::Node* no_ = nullptr;
+  eng::Node* rateus_ = nullptr;
+  eng::Sprite* exitAd0_ = nullptr;
+  eng::Sprite* exitAd1_ = nullptr;
+  std::array<std::string, 4> exitIds_;
+  int iconRow_ = 0;
+  bool open_ = false;
+  bool ready_ = false;
+  bool loading_ = false;
+  std::shared_ptr<eng::TouchListener> touchListener_;
+  std::shared_ptr<eng::KeyListener> keyListener_;
 };

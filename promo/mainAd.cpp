@@ -1,14 +1,550 @@
 #include "promo/mainAd.h"
 
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/scene_file.h"
+#include "engine/settings.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+#include "promo/NDKHelper.h"
+#include "promo/PromoConfig.h"
+#include "promo/Promotion.h"
+
+namespace {
+
+constexpr const char* kOwnAppId = "net.kestrelworks.Lumarelle";
+constexpr const char* kRequestTag = "Get Response";
+
+eng::UserDefault& settings() {
+  return eng::Director::instance().settings();
+}
+
+// Whether the point, given in the space of the node's parent, lies in its box.
+bool inBox(const eng::Node* node, eng::Vec2 pointInParent) {
+  return node && node->getBoundingBox().containsPoint(pointInParent);
+}
+
+// The world point in the space of the node's parent.
+eng::Vec2 inParentOf(const eng::Node* node, eng::Vec2 world) {
+  if (!node || !node->getParent()) return world;
+  return node->getParent()->convertToNodeSpace(world);
+}
+
+} // namespace
+
 std::shared_ptr<mainAd> mainAd::createmainAd(eng::Menu* menu, eng::Node* layer) {
   auto panel = std::make_shared<mainAd>();
   if (!panel->init(menu, layer)) return nullptr;
   return panel;
 }
 
+mainAd::~mainAd() {
+  auto& events = eng::Director::instance().getEventDispatcher();
+  if (touchListener_) events.removeEventListener(touchListener_.get());
+  if (keyListener_) events.removeEventListener(keyListener_.get());
+}
+
+void mainAd::onExit() {
+  loadAd::onExit();
+  auto& events = eng::Director::instance().getEventDispatcher();
+  if (keyListener_) events.removeEventListener(keyListener_.get());
+}
+
 bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   setName("mainAd");
+  auto& s = settings();
+  // 1. What was there when the panel was built.
   menu_ = menu;
   owner_ = layer;
+  frameSize_ = 120;
+  onMain_ = s.getBoolForKey("isOnMain", false);
+  adDownloaded_ = s.getBoolForKey("downloadAdImageComplete", false);
+  thumbDownloaded_ = s.getBoolForKey("downloadThumbImageComplete", false);
+  exitDownloaded_ = s.getBoolForKey("downloadExitImageComplete", false);
+
+  // 2. Swallowing, but never claiming: the main menu still gets every touch.
+  std::weak_ptr<eng::Node> self = handle();
+  touchListener_ = eng::TouchListener::create();
+  touchListener_->setSwallowTouches(true);
+  touchListener_->onTouchBegan = [this, self](eng::Touch& touch) {
+    if (self.expired()) return false;
+    return onTouchBegan(touch.getLocation());
+  };
+  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
+      touchListener_, this);
+
+  // 3., 4.
+  secondBackClose_ = true;
+  switchA_ = false;
+  switchB_ = true;
+  exitOpen_ = false;
+  ready_ = false;
+  later(kReadyAfter, [this] { ready_ = true; });
+
+  // 5. The panel, closed.
+  auto panel = eng::loadSceneFile("mainAdPort.csb");
+  panel->setPosition(320, 480);
+  panel->setAnchorPoint({0.5, 0.5});
+  panel->setGlobalZOrder(20);
+  addChild(panel);
+  panel_ = panel.get();
+  panelTimeline_ = eng::loadTimeline("mainAdPort.csb");
+  panel_->runAction(panelTimeline_);
+  panelTimeline_->gotoFrameAndPause(0);
+  findPanelNodes();
+
+  // 6.
+  if (!adDownloaded_ && ad_) {
+    ad_->setVisible(false);
+    ad_->setOpacity(0);
+  }
+  if (!thumbDownloaded_ && newImg_) {
+    newImg_->setVisible(false);
+    newImg_->setOpacity(0);
+  }
+
+  // 7.
+  later(1, [this] { enableSceneTouch(); });
+
+  // 8. The start rules.
+  const std::string url = Promotion::startRulesUrl();
+  if (s.getStringForKey("rulesMetaResponce", "NULL") == "NULL") {
+    loadDefault();
+  } else if (url.empty()) {
+    eng::log("more-games panel: no promotion server; the privacy window");
+    loadDefault();
+  } else {
+    eng::HttpRequest request;
+    request.url = url;
+    request.tag = kRequestTag;
+    request.connectTimeout = Promotion::kConnectTimeout;
+    eng::Director::instance().http().get(request, [this, self](const eng::HttpResponse& r) {
+      promo::traceHttp(r);
+      if (self.expired()) return; // the main menu is gone
+      onHttpRequestCompleted(r);
+    });
+  }
+
+  // 9.
+  firstBackClose_ = false;
+  iconRow_ = 0;
+
+  // 10. The exit rules.
+  const std::string exitUrl = Promotion::exitRulesUrl();
+  if (!exitDownloaded_) {
+    loadDefault2();
+  } else if (exitUrl.empty()) {
+    eng::log("more-games panel: no promotion server; the plain exit dialog");
+    loadDefault2();
+  } else {
+    eng::HttpRequest request;
+    request.url = exitUrl;
+    request.tag = kRequestTag;
+    request.connectTimeout = Promotion::kConnectTimeout;
+    eng::Director::instance().http().get(request, [this, self](const eng::HttpResponse& r) {
+      promo::traceHttp(r);
+      if (self.expired()) return;
+      onHttpRequestCompleted2(r);
+    });
+  }
   return true;
+}
+
+void mainAd::findPanelNodes() {
+  auto find = [](eng::Node* parent, const char* name, const char* where) -> eng::Node* {
+    eng::Node* n = parent ? parent->getChildByName(name) : nullptr;
+    if (!n) eng::reportMissing("node", std::string("mainAdPort.csb:") + where + name);
+    return n;
+  };
+  ad_ = dynamic_cast<eng::Sprite*>(find(panel_, "ad", ""));
+  adCross_ = find(ad_, "cross", "ad/");
+  newImg_ = dynamic_cast<eng::Sprite*>(find(panel_, "newImg", ""));
+  newAppImages_ = find(newImg_, "newAppImages", "newImg/");
+  privacyBtn_ = find(panel_, "privacyBtn", "");
+  modal_ = find(panel_, "modal", "");
+  modalCross_ = find(modal_, "cross", "modal/");
+  link_ = find(modal_, "link", "modal/");
+  btnOk_ = find(modal_, "btnOk", "modal/");
+}
+
+void mainAd::later(double seconds, std::function<void()> fn) {
+  runAction(eng::seq(eng::delay(seconds), eng::call(std::move(fn))));
+}
+
+void mainAd::playPanel(const std::string& animation) {
+  if (panelTimeline_) panelTimeline_->play(animation, false);
+}
+
+void mainAd::playExit(const std::string& animation) {
+  if (exitTimeline_) exitTimeline_->play(animation, false);
+}
+
+void mainAd::enableMenu() {
+  if (menu_) menu_->setEnabled(true);
+}
+
+bool mainAd::adIsShown() const {
+  return ad_ && ad_->getOpacity() >= kAdShownOpacity;
+}
+
+eng::TexturePtr mainAd::downloadedPicture(const std::string& pathKey) {
+  const std::string path = settings().getStringForKey(pathKey, "NULL");
+  if (path == "NULL") return nullptr;
+  auto picture = eng::Director::instance().textures().get(path);
+  if (!picture) eng::log("promotion picture %s cannot be shown", path.c_str());
+  return picture;
+}
+
+// ------------------------------------------------------------ start rules
+
+void mainAd::loadDefault() {
+  if (privacyBtn_) privacyBtn_->setVisible(false);
+  enableSceneTouch();
+  setScaleY(1.0);
+  settings().setBoolForKey("isAdShowing", true);
+  later(0.1, [this] { playPanel("policyInComing"); });
+}
+
+void mainAd::onHttpRequestCompleted(const eng::HttpResponse& r) {
+  if (!(r.succeeded && r.status == 200)) {
+    loadDefault();
+    return;
+  }
+  auto& s = settings();
+  // The stored answer counts, not this one (the promotion data stored it).
+  const std::string stored = s.getStringForKey("rulesMetaResponce", "NULL");
+  if (stored.empty() || stored == "NULL") {
+    if (newImg_) newImg_->setOpacity(0);
+    if (privacyBtn_) privacyBtn_->setVisible(false);
+    enableSceneTouch();
+    setScaleY(1.0);
+    s.setBoolForKey("isAdShowing", true);
+    later(0.1, [this] { playPanel("policyInComing"); });
+    return;
+  }
+
+  start_ = promo::readStartRules(stored);
+  switchA_ = start_.switchA;
+  switchB_ = start_.switchB;
+  s.setIntegerForKey("useCase", start_.useCase);
+  s.setIntegerForKey("load", start_.load);
+  s.setIntegerForKey("show", start_.show);
+
+  // New apps.
+  if (thumbDownloaded_ && newImg_) {
+    if (auto picture = downloadedPicture("newImagePath")) {
+      newImg_->setTexture(picture);
+      frame_ = 0;
+      showNewAppsFrame();
+      newImg_->setVisible(true);
+      newImg_->setOpacity(255);
+      if (newAppImages_) {
+        newAppImages_->setPosition(60.22, 67.58);
+        newAppImages_->setVisible(true);
+        newAppImages_->setOpacity(255);
+      }
+      animateNewApps();
+    }
+  }
+
+  // The privacy button and "isAdShowing" by the switches.
+  if (!(switchA_ && switchB_)) {
+    if (privacyBtn_) privacyBtn_->setVisible(switchA_ && !switchB_);
+    s.setBoolForKey("isAdShowing", true);
+  }
+
+  // The ad.
+  if (adDownloaded_ && ad_) {
+    if (auto picture = downloadedPicture("adImagePath")) {
+      ad_->setTexture(picture);
+      enableSceneTouch();
+      later(0.1, [this] {
+        if (!switchB_)
+          playPanel("adIncoming");
+        else if (!switchA_)
+          playPanel("policyInComing");
+      });
+    } else {
+      ad_->setVisible(false);
+      ad_->setOpacity(0);
+    }
+  }
+}
+
+void mainAd::animateNewApps() {
+  if (!newImg_) return;
+  newImg_->runAction(eng::repeatForever(eng::seq(eng::delay(kNewAppsPeriod), eng::call([this] {
+                                                   frame_ = frame_ + 1;
+                                                   if (frame_ > 3) frame_ = 0;
+                                                   showNewAppsFrame();
+                                                 }))));
+}
+
+void mainAd::showNewAppsFrame() {
+  if (!newImg_) return;
+  const double x = (frame_ % 2) * frameSize_;
+  const double y = (frame_ / 2) * frameSize_;
+  newImg_->setTextureRect({x, y, double(frameSize_), double(frameSize_)});
+}
+
+// ------------------------------------------------------------- exit rules
+
+void mainAd::buildExitPanel(const std::string& file) {
+  if (exitPanel_) exitPanel_->removeFromParent();
+  auto panel = eng::loadSceneFile(file);
+  panel->setPosition(320, 480);
+  panel->setAnchorPoint({0.5, 0.5});
+  panel->setGlobalZOrder(20);
+  addChild(panel);
+  exitPanel_ = panel.get();
+  exitTimeline_ = eng::loadTimeline(file);
+  exitPanel_->runAction(exitTimeline_);
+  exitTimeline_->gotoFrameAndPause(0);
+  text_ = exitPanel_->getChildByName("text");
+  if (!text_) eng::reportMissing("node", file + ":text");
+  auto child = [this, &file](const char* name) -> eng::Node* {
+    eng::Node* n = text_ ? text_->getChildByName(name) : nullptr;
+    if (!n) eng::reportMissing("node", file + ":text/" + name);
+    return n;
+  };
+  yes_ = child("yes");
+  no_ = child("no");
+  rateus_ = nullptr;
+  exitAd0_ = exitAd1_ = nullptr;
+  if (file == "exitMenuPort.csb") {
+    rateus_ = child("rateus");
+    exitAd0_ = dynamic_cast<eng::Sprite*>(child("exitAd_0"));
+    exitAd1_ = dynamic_cast<eng::Sprite*>(child("exitAd_1"));
+  }
+}
+
+void mainAd::loadDefault2() {
+  secondBackClose_ = false;
+  exitOpen_ = false;
+  registerBackKey();
+  buildExitPanel("exitMenu.csb");
+}
+
+void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& r) {
+  if (!(r.succeeded && r.status == 200) || !exitDownloaded_) {
+    loadDefault2();
+    return;
+  }
+  auto& s = settings();
+  eng::TexturePtr picture = downloadedPicture("exitImagePath");
+  if (!picture) {
+    // The plain dialog, but the promotion's back-key sequence stays.
+    exitOpen_ = false;
+    registerBackKey();
+    buildExitPanel("exitMenu.csb");
+    return;
+  }
+  buildExitPanel("exitMenuPort.csb");
+  exitIds_ = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
+  exitOpen_ = false;
+  registerBackKey();
+  if (exitAd0_) exitAd0_->setTexture(picture);
+  if (exitAd1_) exitAd1_->setTexture(picture);
+}
+
+void mainAd::registerBackKey() {
+  if (keyListener_) return;
+  std::weak_ptr<eng::Node> self = handle();
+  keyListener_ = eng::KeyListener::create();
+  keyListener_->onKeyPressed = [this, self](eng::KeyCode code) {
+    if (self.expired()) return;
+    if (code == eng::KeyCode::Back || code == eng::KeyCode::Backspace) onBackKey();
+  };
+  eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(
+      keyListener_, kBackKeyPriority);
+}
+
+void mainAd::cropIcons() {
+  if (!exitAd0_ && !exitAd1_) return;
+  iconRow_ = int(eng::Director::instance().random() % 2);
+  const double top = iconRow_ * kIconSize;
+  if (exitAd0_) exitAd0_->setTextureRect({0, top, double(kIconSize), double(kIconSize)});
+  if (exitAd1_)
+    exitAd1_->setTextureRect({double(kIconSize), top, double(kIconSize), double(kIconSize)});
+}
+
+// --------------------------------------------------------------- closings
+
+void mainAd::closeAd() {
+  disableSceneTouch();
+  playPanel("adOutGoing");
+  later(0.5, [this] {
+    enableSceneTouch();
+    exitOpen_ = false;
+    settings().setBoolForKey("isAdShowing", false);
+    enableMenu();
+  });
+}
+
+void mainAd::showPrivacyButtonUnlessPolicyFirst() {
+  if (privacyBtn_ && !(!switchA_ && switchB_)) privacyBtn_->setVisible(true);
+}
+
+void mainAd::closePrivacyWindow() {
+  disableSceneTouch();
+  showPrivacyButtonUnlessPolicyFirst();
+  if (link_) link_->setVisible(false);
+  playPanel("policyOutGoing");
+  later(0.5, [this] {
+    enableSceneTouch();
+    settings().setBoolForKey("isAdShowing", false);
+    enableMenu();
+  });
+}
+
+void mainAd::closeExitByTouch(const std::string& storeId, const char* what) {
+  exitOpen_ = false;
+  loading_ = settings().getBoolForKey("isOnLoading", false);
+  SendMessageWithParams("hideAd");
+  if (owner_) owner_->setScaleY(1.0);
+  if (!storeId.empty()) promo::openStorePage(storeId, what);
+  later(0.5, [this] {
+    enableSceneTouch();
+    enableMenu();
+  });
+  playExit("exitOut");
+}
+
+// ------------------------------------------------------------------ input
+
+bool mainAd::onTouchBegan(eng::Vec2 world) {
+  if (!ready_) return false;
+  auto& s = settings();
+
+  // 1. The ad's cross.
+  if (ad_ && adCross_ && inBox(adCross_, ad_->convertToNodeSpace(world)) && adIsShown()) {
+    closeAd();
+    return false;
+  }
+  // 2. The ad itself.
+  if (ad_ && inBox(ad_, inParentOf(ad_, world)) && adIsShown()) {
+    disableSceneTouch();
+    playPanel("adOutGoing");
+    later(0.5, [this] {
+      enableSceneTouch();
+      exitOpen_ = false;
+      promo::openStorePage(start_.adId, "ad");
+      settings().setBoolForKey("isAdShowing", false);
+      enableMenu();
+    });
+    return false;
+  }
+  // 3. With the exit dialog open only its buttons count.
+  if (!exitOpen_) {
+    bool acted = false;
+    // 4. New apps.
+    if (newImg_ && newImg_->isVisible() && inBox(newImg_, inParentOf(newImg_, world)) &&
+        !s.getBoolForKey("isAdShowing", false)) {
+      disableSceneTouch();
+      promo::openStorePage(start_.newAppIds[std::size_t(frame_) % 4], "new apps");
+      later(0.5, [this] {
+        enableSceneTouch();
+        enableMenu();
+      });
+      acted = true;
+    }
+    // 5. The privacy button.
+    if (!acted && privacyBtn_ && privacyBtn_->isVisible() &&
+        inBox(privacyBtn_, inParentOf(privacyBtn_, world))) {
+      disableSceneTouch();
+      privacyBtn_->setVisible(false);
+      if (link_) link_->setVisible(true);
+      playPanel("policyInComing");
+      s.setBoolForKey("isAdShowing", true);
+      later(0.5, [this] {
+        enableSceneTouch();
+        enableMenu();
+      });
+      acted = true;
+    }
+    const bool buttonHidden = privacyBtn_ && !privacyBtn_->isVisible();
+    // 6. The privacy window's cross or OK.
+    if (!acted && buttonHidden &&
+        (inBox(modalCross_, inParentOf(modalCross_, world)) ||
+         inBox(btnOk_, inParentOf(btnOk_, world)))) {
+      closePrivacyWindow();
+      acted = true;
+    }
+    // 7. The privacy link.
+    if (!acted && buttonHidden && link_ && link_->isVisible() &&
+        inBox(link_, inParentOf(link_, world))) {
+      link_->setVisible(false);
+      eng::log("current opacity = %d", link_->getOpacity());
+      eng::log("me clicked");
+      disableSceneTouch();
+      const std::string page = promo::privacyPolicyAddress();
+      if (page.empty())
+        eng::log("no privacy policy address configured; nothing opened");
+      else
+        eng::Director::instance().openUrl(page);
+      later(0.2, [this] {
+        enableSceneTouch();
+        enableMenu();
+      });
+      playPanel("policyOutGoing");
+      showPrivacyButtonUnlessPolicyFirst();
+      acted = true;
+    }
+    if (acted) return false;
+  }
+
+  // 8. The exit dialog's buttons, each on its own.
+  if (!text_) return false;
+  const eng::Vec2 p = text_->convertToNodeSpace(world);
+  if (inBox(no_, p)) closeExitByTouch("", "");
+  if (inBox(rateus_, p)) closeExitByTouch(kOwnAppId, "rate button");
+  if (inBox(exitAd0_, p)) closeExitByTouch(exitIds_[iconRow_ == 0 ? 0 : 2], "exit icon");
+  if (inBox(exitAd1_, p)) closeExitByTouch(exitIds_[iconRow_ == 0 ? 1 : 3], "exit icon");
+  if (inBox(yes_, p)) eng::Director::instance().end(0);
+  return false;
+}
+
+void mainAd::onBackKey() {
+  const bool anyPicture = adDownloaded_ || thumbDownloaded_;
+  const bool buttonHidden = privacyBtn_ && !privacyBtn_->isVisible();
+  // 1. The ad closes first.
+  if (adIsShown() && anyPicture) {
+    closeAd();
+    return;
+  }
+  // 2., 3. Then the privacy window, once or twice.
+  if (buttonHidden && !anyPicture && !firstBackClose_) {
+    firstBackClose_ = true;
+    closePrivacyWindow();
+    return;
+  }
+  if (buttonHidden && !anyPicture && firstBackClose_ && secondBackClose_) {
+    secondBackClose_ = false;
+    closePrivacyWindow();
+    return;
+  }
+  // 4. The exit dialog.
+  if (!exitOpen_) {
+    cropIcons();
+    playPanel("policyOutGoing");
+    exitOpen_ = true;
+    SendMessageWithParams("hideAd");
+    if (owner_) owner_->setScaleY(1.0);
+    disableSceneTouch();
+    playExit("exitIn");
+    if (menu_) menu_->setEnabled(false);
+    return;
+  }
+  exitOpen_ = false;
+  loading_ = settings().getBoolForKey("isOnLoading", false);
+  if (onMain_ || loading_) {
+    SendMessageWithParams("hideAd");
+    if (owner_) owner_->setScaleY(1.0);
+  }
+  later(0.5, [this] {
+    enableSceneTouch();
+    enableMenu();
+  });
+  playExit("exitOut");
 }

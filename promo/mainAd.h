@@ -1,21 +1,123 @@
 // The more-games panel of the main menu: the promoted app's ad, the new-apps
 // picture, the privacy window, and the main menu's own exit dialog.
+//
+// The main menu builds a new panel over itself at every entry. The panel is
+// deaf to touches for its first 2 s; it listens to touches without ever
+// claiming one (the menu's own buttons still work) and, once an exit dialog is
+// built, to the back key at fixed priority 3. Its rule requests reach it only
+// while it exists.
 #pragma once
 
 #include "base/loadAd.h"
+#include "engine/services.h"
+#include "engine/timeline.h"
+#include "promo/promo_rules.h"
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace eng {
 class Menu;
-}
+class Sprite;
+class TouchListener;
+class KeyListener;
+} // namespace eng
 
 class mainAd : public loadAd {
 public:
   static std::shared_ptr<mainAd> createmainAd(eng::Menu* menu, eng::Node* layer);
   bool init(eng::Menu* menu, eng::Node* layer);
+  ~mainAd() override;
+
+  // No start rules: the privacy window comes in.
+  void loadDefault();
+  // The plain exit dialog.
+  void loadDefault2();
+  // Answers of the start rules and the exit rules request.
+  void onHttpRequestCompleted(const eng::HttpResponse& response);
+  void onHttpRequestCompleted2(const eng::HttpResponse& response);
+  // Cycles the new-apps picture through its four frames.
+  void animateNewApps();
+  void exitEventHandler() {}
+
+  void onExit() override;
+
+  bool isReady() const { return ready_; }
+  bool isExitOpen() const { return exitOpen_; }
+  bool hasExitPanel() const { return exitPanel_ != nullptr; }
+  bool isPromotionExit() const { return exitAd0_ != nullptr; }
+  int frame() const { return frame_; }
+  int iconRow() const { return iconRow_; }
+  bool switchA() const { return switchA_; }
+  bool switchB() const { return switchB_; }
+  bool adIsShown() const;
+
+  static constexpr double kReadyAfter = 2;      // seconds of ignored touches
+  static constexpr double kNewAppsPeriod = 0.7; // seconds per new-apps frame
+  static constexpr int kAdShownOpacity = 251;   // the ad counts as shown from here
+  static constexpr int kIconSize = 200;
+  static constexpr int kBackKeyPriority = 3;
 
 protected:
+  void findPanelNodes();
+  void buildExitPanel(const std::string& file);
+  void registerBackKey();
+  void cropIcons();
+  void showNewAppsFrame();
+  void closeAd();
+  void closePrivacyWindow();
+  void showPrivacyButtonUnlessPolicyFirst();
+  void closeExitByTouch(const std::string& storeId, const char* what);
+  void onBackKey();
+  bool onTouchBegan(eng::Vec2 world);
+  void enableMenu();
+  void playPanel(const std::string& animation);
+  void playExit(const std::string& animation);
+  void later(double seconds, std::function<void()> fn);
+  eng::TexturePtr downloadedPicture(const std::string& pathKey);
+
   eng::Menu* menu_ = nullptr;
   eng::Node* owner_ = nullptr;
+
+  eng::Node* panel_ = nullptr;
+  eng::TimelinePtr panelTimeline_;
+  eng::Sprite* ad_ = nullptr;
+  eng::Node* adCross_ = nullptr;
+  eng::Sprite* newImg_ = nullptr;
+  eng::Node* newAppImages_ = nullptr;
+  eng::Node* privacyBtn_ = nullptr;
+  eng::Node* modal_ = nullptr;
+  eng::Node* modalCross_ = nullptr;
+  eng::Node* link_ = nullptr;
+  eng::Node* btnOk_ = nullptr;
+
+  eng::Node* exitPanel_ = nullptr;
+  eng::TimelinePtr exitTimeline_;
+  eng::Node* text_ = nullptr;
+  eng::Node* yes_ = nullptr;
+  eng::Node* no_ = nullptr;
+  eng::Node* rateus_ = nullptr;
+  eng::Sprite* exitAd0_ = nullptr;
+  eng::Sprite* exitAd1_ = nullptr;
+
+  bool switchA_ = false;
+  bool switchB_ = true;
+  bool adDownloaded_ = false;
+  bool thumbDownloaded_ = false;
+  bool exitDownloaded_ = false;
+  bool onMain_ = false;
+  bool loading_ = false;
+  bool ready_ = false;
+  bool exitOpen_ = false;
+  bool firstBackClose_ = false;
+  bool secondBackClose_ = true;
+  int frameSize_ = 120;
+  int frame_ = 0;
+  promo::StartRules start_;
+  std::array<std::string, 4> exitIds_;
+  int iconRow_ = 0;
+  std::shared_ptr<eng::TouchListener> touchListener_;
+  std::shared_ptr<eng::KeyListener> keyListener_;
 };
