@@ -1,9 +1,200 @@
-// Placeholder until the level map is built.
-#include "screens/Placeholder.h"
+#include "screens/GamePlaySceneSelection.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/log.h"
+#include "engine/scene_file.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "promo/exitMenu.h"
 #include "screens/Screens.h"
+
+const std::array<GamePlaySceneSelection::HintRow, 10> GamePlaySceneSelection::kHintRows = {{
+    {{342.03, 241.30}, {379.47, 78.35}},
+    {{165.58, 311.64}, {201.99, 162.05}},
+    {{89.79, 423.81}, {134.27, 269.09}},
+    {{48.86, 660.28}, {80.75, 506.11}},
+    {{248.95, 760.33}, {286.09, 595.67}},
+    {{112.52, 924.04}, {148.47, 769.34}},
+    {{347.48, 974.06}, {323.23, 887.30}},
+    {{477.84, 934.65}, {514.37, 772.61}},
+    {{442.11, 555.90}, {476.14, 391.42}},
+    {{419.24, 348.66}, {460.85, 187.17}},
+}};
+
+int GamePlaySceneSelection::hintRowFor(int stored) {
+  if (stored >= 0 && stored < int(kHintRows.size())) return stored;
+  eng::log("level map: \"HandPointerPosition\" %d is no level, the hint shows the first", stored);
+  return 0;
+}
+
+std::shared_ptr<eng::Scene> GamePlaySceneSelection::createScene() {
+  auto scene = eng::Scene::create();
+  auto layer = std::make_shared<GamePlaySceneSelection>();
+  layer->init();
+  scene->addChild(layer);
+  return scene;
+}
+
+eng::Node* GamePlaySceneSelection::mapChild(const std::string& name) {
+  if (!map_) return nullptr;
+  if (auto* n = map_->getChildByName(name)) return n;
+  auto* n = map_->findByName(name);
+  if (n)
+    eng::log("level map: \"%s\" found deeper than expected", name.c_str());
+  else
+    eng::log("level map: no \"%s\" in the map", name.c_str());
+  return n;
+}
+
+bool GamePlaySceneSelection::init() {
+  setName("GamePlaySceneSelection");
+  auto& d = eng::Director::instance();
+  d.textures().removeAllTextures();
+
+  auto tilt = eng::AccelerationListener::create();
+  tilt->onAcceleration = [](double, double, double) {};
+  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(tilt, this);
+
+  auto touch = eng::TouchListener::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](eng::Touch&) { return isSceneTouchEnable() && !started_; };
+  touch->onTouchMoved = [](eng::Touch&) {};
+  touch->onTouchEnded = [](eng::Touch&) {};
+  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, this);
+
+  selected_ = 0;
+  started_ = false;
+
+  auto home = eng::MenuItemImage::create("home.png", "home.png",
+                                         [this](eng::MenuItemImage* s) { eventHandler(s); });
+  home->setPosition(590, 150);
+  home->setName("home");
+  homeItem_ = home.get();
+  auto menu = eng::Menu::createWithItems({home});
+  menu->setPosition(0, 0);
+  menu->setName("homeMenu");
+  homeMenu_ = menu.get();
+  addChild(menu, 100);
+
+  addSoundButton(590, 60, this);
+
+  auto map = eng::loadSceneFile("SelectionScene.csb");
+  map->setPosition(320, 480);
+  map->setAnchorPoint({0.5, 0.5});
+  addChild(map, 1);
+  map_ = map.get();
+  mapTimeline_ = eng::loadTimeline("SelectionScene.csb");
+  map_->runAction(mapTimeline_);
+  mapTimeline_->gotoFrameAndPause(0);
+  mapTimeline_->play("ButtonAni", true);
+
+  balloonTimeline_ = eng::loadTimeline("SelectionBollonAni.csb");
+  if ((balloons_ = mapChild("BallonBg"))) {
+    balloons_->runAction(balloonTimeline_);
+    balloonTimeline_->gotoFrameAndPause(0);
+    balloonTimeline_->play("BallonAni", true);
+  }
+
+  if (auto* sea = mapChild("bg")) {
+    for (std::size_t i = 0; i < dolphins_.size(); ++i) {
+      std::string name = "Dolphin" + std::to_string(i + 1);
+      dolphins_[i] = sea->getChildByName(name);
+      if (!dolphins_[i]) dolphins_[i] = mapChild(name);
+    }
+  }
+
+  handTimeline_ = eng::loadTimeline("HandAni1.csb");
+  if ((hand_ = mapChild("HandPointer"))) {
+    hand_->runAction(handTimeline_);
+    handTimeline_->gotoFrameAndPause(0);
+    handTimeline_->play("HandAni", true);
+  }
+  star_ = mapChild("indiStar");
+  placeHint();
+  hookLevelButtons();
+
+  if (auto dialog = exitMenu::createExitMenu(homeMenu_, this)) addChild(dialog, 100);
+  return true;
+}
+
+void GamePlaySceneSelection::placeHint() {
+  int stored = eng::Director::instance().settings().getIntegerForKey("HandPointerPosition", 0);
+  hintRow_ = hintRowFor(stored);
+  const HintRow& row = kHintRows[std::size_t(hintRow_)];
+  if (hand_) {
+    hand_->setPosition(row.hand);
+    hand_->setVisible(true);
+  }
+  if (star_) star_->setPosition(row.star);
+}
+
+void GamePlaySceneSelection::hookLevelButtons() {
+  for (int n = 1; n <= 10; ++n) {
+    auto* button = dynamic_cast<eng::Button*>(mapChild("btn" + std::to_string(n)));
+    if (!button) continue;
+    int index = n - 1;
+    button->setTouchCallback(
+        [this, index](eng::Button*, eng::TouchPhase) { levelButtonTouched(index); });
+  }
+}
+
+void GamePlaySceneSelection::onEnterTransitionDidFinish() {
+  loadAd::onEnterTransitionDidFinish();
+  auto swim = [this](std::size_t i) {
+    return eng::call(
+        [this, i] { playAnimation(dolphins_[i], 25, "selectionData/Dolphin/", 0.1, 1, false); });
+  };
+  runAction(
+      eng::repeatForever(eng::seq(eng::delay(1), swim(0), eng::delay(0.5), swim(1), eng::delay(1),
+                                  swim(2), eng::delay(0.5), swim(3), eng::delay(2))));
+}
+
+void GamePlaySceneSelection::levelButtonTouched(int index) {
+  selected_ = index;
+  if (started_ || !isSceneTouchEnable()) return;
+  started_ = true;
+  if (homeMenu_) homeMenu_->setEnabled(false);
+  playEffect("sounds/selection.mp3");
+  eng::Director::instance().getEventDispatcher().removeAllEventListeners();
+  if (hand_) hand_->setVisible(false);
+  if (auto scene = screens::level(selected_ + 1)) runScene(scene);
+}
+
+void GamePlaySceneSelection::eventHandler(eng::MenuItemImage* sender) {
+  if (!sender || sender != homeItem_) return;
+  stopAllActions();
+  stopAllEffect();
+  homeItem_->setEnabled(false);
+  playEffect("sounds/selection.mp3");
+  eng::Director::instance().getEventDispatcher().removeAllEventListeners();
+  runScene(screens::mainMenu());
+}
+
+autoplay::Walkthrough GamePlaySceneSelection::walkthrough() {
+  auto hinted = [](eng::Node* layer) -> eng::Node* {
+    auto* map = dynamic_cast<GamePlaySceneSelection*>(layer);
+    if (!map || !map->map()) return nullptr;
+    return map->map()->findByName("btn" + std::to_string(map->hintRow() + 1));
+  };
+  autoplay::Step tapLevel;
+  tapLevel.label = "hinted level";
+  tapLevel.ready = [hinted](eng::Node* layer) {
+    auto* map = dynamic_cast<GamePlaySceneSelection*>(layer);
+    return map && !map->isStarted() && map->isSceneTouchEnable() &&
+           autoplay::isShown(hinted(layer));
+  };
+  tapLevel.from = [hinted](eng::Node* layer) {
+    eng::Vec2 p{320, 480};
+    autoplay::centreOf(hinted(layer), p);
+    return p;
+  };
+  return {"GamePlaySceneSelection", {tapLevel}};
+}
 
 namespace screens {
 std::shared_ptr<eng::Scene> selection() {
-  return placeholderScene("GamePlaySceneSelection", "The level map is on its way");
+  return GamePlaySceneSelection::createScene();
 }
 } // namespace screens

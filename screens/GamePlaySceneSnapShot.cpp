@@ -1,9 +1,103 @@
-// Placeholder until the photo screen is built.
-#include "screens/Placeholder.h"
+#include "screens/GamePlaySceneSnapShot.h"
+
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui.h"
+#include "promo/exitMenu.h"
 #include "screens/Screens.h"
+
+std::shared_ptr<eng::Scene> GamePlaySceneSnapShot::createScene() {
+  auto scene = eng::Scene::create();
+  auto layer = std::make_shared<GamePlaySceneSnapShot>();
+  layer->init();
+  scene->addChild(layer);
+  return scene;
+}
+
+bool GamePlaySceneSnapShot::init() {
+  setName("GamePlaySceneSnapShot");
+  auto handler = [this](eng::MenuItemImage* s) { eventHandler(s); };
+
+  auto home = eng::MenuItemImage::create("home.png", "home.png", handler);
+  home->setPosition(84, 220);
+  home->setName("home");
+  scaleUpDown(home.get(), 0.3, 1.1, 1);
+  homeItem_ = home.get();
+
+  auto replay = eng::MenuItemImage::create("replay.png", "replay.png", handler);
+  replay->setPosition(84, 80);
+  replay->setName("replay");
+  scaleUpDown(replay.get(), 0.3, 1.1, 1);
+  replayItem_ = replay.get();
+
+  auto menu = eng::Menu::createWithItems({home, replay});
+  menu->setPosition(0, 0);
+  menu->setName("menu");
+  menu_ = menu.get();
+  addChild(menu, 5);
+
+  showPhoto();
+  eng::Director::instance().textures().removeUnusedTextures();
+
+  if (auto dialog = exitMenu::createExitMenu(nullptr, this)) {
+    dialog->setGlobalZOrder(10);
+    addChild(dialog, 30);
+  }
+  return true;
+}
+
+void GamePlaySceneSnapShot::showPhoto() {
+  auto& d = eng::Director::instance();
+  // The cache keys pictures by path: an earlier capture nobody shows any more
+  // must not stand in for the one just taken.
+  d.textures().removeUnusedTextures();
+  std::string path = d.files().getWritablePath() + kPhotoFile;
+  auto texture = d.textures().getResolved(path);
+  if (!texture || texture->width <= 0 || texture->height <= 0) {
+    eng::log("photo screen: no picture at %s, showing a plain background", path.c_str());
+    showNoPhoto();
+    return;
+  }
+  auto photo = eng::Sprite::create();
+  photo->setTexture(texture);
+  photo->setPosition(0, 0);
+  photo->setAnchorPoint({0, 0});
+  photo->setName("photo");
+  addChild(photo, 0);
+  photo_ = photo.get();
+
+  // Fill the window exactly, each direction on its own.
+  eng::Size window = d.getFrameSize();
+  eng::Rect box = photo->getBoundingBox();
+  photo->setScale(window.width / box.size.width, window.height / box.size.height);
+}
+
+void GamePlaySceneSnapShot::showNoPhoto() {
+  auto bg = eng::ColorLayer::create({250, 214, 228}, 255, {640, 960});
+  bg->setName("noPhoto");
+  addChild(bg, 0);
+  auto line = eng::Label::create("No photo yet", 32);
+  line->setPosition(320, 520);
+  line->setColor({120, 40, 90});
+  bg->addChild(line, 1);
+}
+
+void GamePlaySceneSnapShot::eventHandler(eng::MenuItemImage* sender) {
+  if (!sender || (sender != homeItem_ && sender != replayItem_)) return;
+  stopAllEffect();
+  playEffect("sounds/selection.mp3");
+  sender->setEnabled(false);
+  eng::Director::instance().getEventDispatcher().removeAllEventListeners();
+  if (sender == homeItem_)
+    runScene(screens::mainMenu());
+  else if (auto scene = screens::level(10))
+    runScene(scene);
+}
 
 namespace screens {
 std::shared_ptr<eng::Scene> snapShot() {
-  return placeholderScene("GamePlaySceneSnapShot", "The photo screen is on its way");
+  return GamePlaySceneSnapShot::createScene();
 }
 } // namespace screens

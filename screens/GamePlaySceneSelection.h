@@ -1,0 +1,60 @@
+// The level map: ten level buttons along a path, a hint hand and a star at
+// the level to play next, balloons and dolphins. A level button starts its
+// level; the home button goes back to the main menu.
+#pragma once
+
+#include "app/Autoplay.h"
+#include "base/loadAd.h"
+#include "engine/timeline.h"
+
+#include <array>
+
+namespace eng {
+class Button;
+class Menu;
+class MenuItemImage;
+struct Touch;
+} // namespace eng
+
+class GamePlaySceneSelection : public loadAd {
+public:
+  struct HintRow {
+    eng::Vec2 hand, star;
+  };
+  // Where the hint hand and the star stand, by the stored
+  // "HandPointerPosition" (the last level left through its home button).
+  static const std::array<HintRow, 10> kHintRows;
+  // The hint row for a stored value; anything outside 0 … 9 falls back to 0.
+  static int hintRowFor(int stored);
+
+  // A plain scene holding one new layer.
+  static std::shared_ptr<eng::Scene> createScene();
+  // The player taps the level the hint points at.
+  static autoplay::Walkthrough walkthrough();
+
+  bool init();
+  void onEnterTransitionDidFinish() override;
+  void eventHandler(eng::MenuItemImage* sender);
+  void levelButtonTouched(int index);
+
+  eng::Node* map() const { return map_; }
+  int hintRow() const { return hintRow_; }
+  bool isStarted() const { return started_; }
+
+private:
+  eng::Node* mapChild(const std::string& name);
+  void placeHint();
+  void hookLevelButtons();
+
+  eng::Menu* homeMenu_ = nullptr;
+  eng::MenuItemImage* homeItem_ = nullptr;
+  eng::Node* map_ = nullptr;
+  eng::Node* balloons_ = nullptr;
+  std::array<eng::Node*, 4> dolphins_{};
+  eng::Node* hand_ = nullptr;
+  eng::Node* star_ = nullptr;
+  eng::TimelinePtr mapTimeline_, balloonTimeline_, handTimeline_;
+  int selected_ = 0;
+  int hintRow_ = 0;
+  bool started_ = false;
+};
