@@ -1,0 +1,116 @@
+#include "platform/sdl/sdl_app.h"
+
+#include "platform/sdl/sdl_audio.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace sdl {
+
+WindowHandle::~WindowHandle() {
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void fitWindowSize(int usableWidth, int usableHeight, int& width, int& height) {
+  if (width <= 0 || height <= 0 || usableWidth <= 0 || usableHeight <= 0) return;
+  // Leave room for the title bar and the frame the window manager adds.
+  double roomW = usableWidth * 0.96, roomH = usableHeight * 0.92;
+  double scale = std::min({1.0, roomW / width, roomH / height});
+  width = std::max(1, int(std::floor(width * scale)));
+  height = std::max(1, int(std::floor(height * scale)));
+}
+
+std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    eng::log("no display: %s", SDL_GetError());
+    return nullptr;
+  }
+  auto handle = std::make_shared<WindowHandle>();
+  int w = options.width, h = options.height;
+  if (options.fitToScreen) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) fitWindowSize(usable.w, usable.h, w, h);
+  }
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!handle->window) {
+    eng::log("cannot open the window: %s", SDL_GetError());
+    return nullptr;
+  }
+  auto renderer = SdlRenderer::createForWindow(handle, options.accelerated);
+  if (!renderer) return nullptr;
+
+  std::unique_ptr<SdlApp> app(new SdlApp);
+  app->handle_ = std::move(handle);
+  app->renderer_ = std::move(renderer);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(app->handle_->window, &ww, &wh);
+  app->input_.setWindowSize(ww, wh);
+  eng::log("window %d x %d (%d x %d pixels)", ww, wh, app->renderer_->pixelWidth(),
+           app->renderer_->pixelHeight());
+  return app;
+}
+
+SdlApp::~SdlApp() = default;
+
+std::unique_ptr<eng::Renderer> SdlApp::takeRenderer() {
+  return std::move(renderer_);
+}
+
+std::unique_ptr<eng::AudioBackend> SdlApp::makeAudio() {
+  return SdlAudio::create();
+}
+
+void SdlApp::pumpEvents(bool wait) {
+  SDL_Event e;
+  // A stopped game sleeps in the event queue instead of spinning; the time
+  // out keeps the end of the game noticed.
+  if (wait) {
+    if (!SDL_WaitEventTimeout(&e, 200)) return;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      input_.setWindowSize(e.window.data1, e.window.data2);
+    input_.handle(e);
+  }
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      input_.setWindowSize(e.window.data1, e.window.data2);
+    input_.handle(e);
+  }
+}
+
+int SdlApp::run() {
+  auto& d = eng::Director::instance();
+  using clock = std::chrono::steady_clock;
+  auto next = clock::now();
+  while (!d.hasEnded()) {
+    if (!d.isAnimating()) {
+      pumpEvents(true);
+      next = clock::now();
+      continue;
+    }
+    pumpEvents(false);
+    if (d.hasEnded()) break;
+    d.stepFrame();
+    if (handle_->renderer) handle_->renderer->presentPending();
+
+    auto interval = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(std::max(0.001, d.getAnimationInterval())));
+    next += interval;
+    auto now = clock::now();
+    if (next < now - interval) next = now; // fell far behind: do not try to catch up
+    if (next > now) std::this_thread::sleep_until(next);
+  }
+  return d.exitStatus();
+}
+
+} // namespace sdl

@@ -1,0 +1,10 @@
+# The SDL backend: pixels drawn by the offscreen renderer, SDL events turned
+# into touches and keys, SDL_mixer on the dummy audio driver. No display and
+# no sound card needed.
+add_executable(sdl_integration_tests
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/render_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp)
+target_link_libraries(sdl_integration_tests PRIVATE platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_integration_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

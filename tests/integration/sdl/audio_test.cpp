@@ -1,0 +1,119 @@
+// SDL_mixer on the dummy audio driver: real decoding and channels, no sound.
+#include "sdl_test_support.h"
+
+#include "platform/sdl/sdl_audio.h"
+
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+// A short mono 16-bit WAV of a quiet square wave.
+void writeWav(const std::filesystem::path& file, double seconds) {
+  const int rate = 22050;
+  const std::uint32_t samples = std::uint32_t(seconds * rate);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + samples * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  out.write("data", 4);
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(std::uint16_t((i / 50) % 2 ? 2000 : -2000));
+}
+
+class AudioOnDummyDevice : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    root_ = sdltest::makeTempFolder("lumarelle-audio");
+    eng::setLogSink([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(line);
+    });
+  }
+  void TearDown() override {
+    eng::setLogSink(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  int linesMentioning(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (auto& l : lines_) n += l.find(text) != std::string::npos;
+    return n;
+  }
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(AudioOnDummyDevice, EffectsPlayAndStopTogether) {
+  auto backend = sdl::SdlAudio::create();
+  auto* audio = dynamic_cast<sdl::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr) << "the dummy driver should open";
+  writeWav(root_ / "tick.wav", 2.0);
+  std::string tick = (root_ / "tick.wav").string();
+  audio->playEffect(tick, false);
+  audio->playEffect(tick, true); // the same decoded sound on a second channel
+  EXPECT_EQ(audio->effectsPlaying(), 2);
+  audio->stopAllEffects();
+  EXPECT_EQ(audio->effectsPlaying(), 0);
+}
+
+TEST_F(AudioOnDummyDevice, MissingOrBrokenFilesPlayNothingAndAreLoggedOnce) {
+  auto backend = sdl::SdlAudio::create();
+  auto* audio = dynamic_cast<sdl::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr);
+  std::string missing = (root_ / "missing.mp3").string();
+  std::string broken = (root_ / "broken.mp3").string();
+  std::ofstream(broken) << "ID3 this is no sound at all";
+  for (int i = 0; i < 3; ++i) {
+    audio->playEffect(missing, false);
+    audio->playEffect(broken, true);
+    audio->playMusic(missing, true);
+  }
+  EXPECT_EQ(audio->effectsPlaying(), 0);
+  EXPECT_FALSE(audio->musicPlaying());
+  EXPECT_EQ(linesMentioning("sound cannot be played: " + missing), 1);
+  EXPECT_EQ(linesMentioning("sound cannot be played: " + broken), 1);
+  EXPECT_EQ(linesMentioning("music cannot be played: " + missing), 1);
+}
+
+TEST_F(AudioOnDummyDevice, MusicLoopsWithItsVolume) {
+  auto backend = sdl::SdlAudio::create();
+  auto* audio = dynamic_cast<sdl::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr);
+  writeWav(root_ / "tune.wav", 1.0);
+  audio->setMusicVolume(0.0f);
+  audio->playMusic((root_ / "tune.wav").string(), true);
+  EXPECT_TRUE(audio->musicPlaying());
+  EXPECT_FLOAT_EQ(audio->musicVolume(), 0.0f); // still playing, silently
+  audio->setMusicVolume(1.0f);
+  EXPECT_FLOAT_EQ(audio->musicVolume(), 1.0f);
+  audio->setMusicVolume(0.5f);
+  EXPECT_NEAR(audio->musicVolume(), 0.5f, 0.01f);
+  audio->setMusicVolume(7.0f); // out of range: clamped
+  EXPECT_FLOAT_EQ(audio->musicVolume(), 1.0f);
+  audio->stopMusic();
+  EXPECT_FALSE(audio->musicPlaying());
+}
+
+TEST_F(AudioOnDummyDevice, NoDeviceMeansSilentAudio) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  auto backend = sdl::SdlAudio::create();
+  ASSERT_NE(backend, nullptr);
+  EXPECT_EQ(dynamic_cast<sdl::SdlAudio*>(backend.get()), nullptr);
+  EXPECT_EQ(linesMentioning("playing silently"), 1);
+  backend->playEffect((root_ / "x.mp3").string(), false); // harmless
+  backend->setMusicVolume(0.3f);
+}
+
+} // namespace

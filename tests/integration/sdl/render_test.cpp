@@ -1,0 +1,320 @@
+// Scenes drawn by the offscreen SDL renderer, checked pixel by pixel.
+#include "sdl_test_support.h"
+
+#include "engine/director.h"
+#include "engine/node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+
+using namespace sdltest;
+using eng::Director;
+
+namespace sdl {
+inline std::ostream& operator<<(std::ostream& o, const Rgba& c) {
+  return o << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+} // namespace sdl
+
+namespace {
+
+// Within rounding of the blending and the picture filtering.
+bool near(sdl::Rgba a, sdl::Rgba b) {
+  const int tolerance = 4;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+std::shared_ptr<eng::Sprite> sprite(const std::string& file, eng::Vec2 at, double scale,
+                                    eng::Vec2 anchor = {0.5, 0.5}) {
+  auto s = eng::Sprite::create(file);
+  s->setPosition(at);
+  s->setScale(scale);
+  s->setAnchorPoint(anchor);
+  return s;
+}
+
+// A point to look at: in design points, or in output pixels when `pixel`.
+struct Probe {
+  double x, y;
+  sdl::Rgba expect;
+  bool pixel = false;
+};
+
+struct SceneCase {
+  const char* name;
+  int width, height; // output pixels
+  std::function<void(eng::Scene&)> build;
+  std::vector<Probe> probes;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RenderScenes : public ::testing::TestWithParam<SceneCase> {
+protected:
+  static void SetUpTestSuite() {
+    root_ = makeTempFolder("lumarelle-render");
+    writeFixtures(root_);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
+  static std::filesystem::path root_;
+};
+std::filesystem::path RenderScenes::root_;
+
+TEST_P(RenderScenes, PixelsAtChosenPoints) {
+  const SceneCase& c = GetParam();
+  sdl::SdlRenderer* r = resetOffscreen(root_, c.width, c.height);
+  ASSERT_NE(r, nullptr);
+  auto& d = Director::instance();
+  auto scene = eng::Scene::create();
+  c.build(*scene);
+  d.runWithScene(scene);
+  d.renderNow();
+  for (const Probe& p : c.probes) {
+    int px = p.pixel ? int(p.x) : int(p.x * c.width / 640.0);
+    int py = p.pixel ? int(p.y) : int((960.0 - p.y) * c.height / 960.0);
+    EXPECT_PRED2(near, r->pixelAt(px, py), p.expect)
+        << c.name << " at " << p.x << ", " << p.y << (p.pixel ? " px" : " pt");
+  }
+  d.reset({});
+}
+
+const sdl::Rgba kBlack = kBlackOpaque, kWhite = kWhiteOpaque;
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderScenes,
+    ::testing::Values(
+        // 8 x 8 stretched to a 100 x 20 bar from its bottom-left corner at
+        // (200, 300), turned 90 degrees clockwise: it hangs down from there.
+        SceneCase{"tinted_rotated_anchored",
+                  640,
+                  960,
+                  [](eng::Scene& s) {
+                    auto b = sprite("white.png", {200, 300}, 1, {0, 0});
+                    b->setScale(100 / 8.0, 20 / 8.0);
+                    b->setRotation(90);
+                    b->setColor({0, 255, 0});
+                    s.addChild(b);
+                  },
+                  {{210, 250, kGreen},
+                   {215, 210, kGreen},
+                   {250, 310, kBlack},   // where it lies unturned
+                   {190, 350, kBlack},   // where it lies turned the other way
+                   {205, 340, kBlack}}}, // where a centred anchor would put it
+        // Local z among siblings, and a global order that beats the tree.
+        SceneCase{"z_order_and_global_order",
+                  640,
+                  960,
+                  [](eng::Scene& s) {
+                    auto back = sprite("white.png", {300, 500}, 20);
+                    back->setColor({0, 0, 255});
+                    auto front = sprite("white.png", {360, 500}, 20);
+                    front->setColor({255, 0, 0});
+                    s.addChild(front, 1);
+                    s.addChild(back, 0);
+                    // Drawn first by the tree, last by its global order.
+                    auto top = sprite("white.png", {420, 500}, 20);
+                    top->setColor({0, 255, 0});
+                    top->setGlobalZOrder(1);
+                    s.addChild(top, -5);
+                  },
+                  {{250, 500, kBlue}, {330, 500, kRed}, {400, 500, kGreen}, {470, 500, kGreen}}},
+        // A part of the four-colour picture, and the whole of it.
+        SceneCase{"texture_rectangle",
+                  640,
+                  960,
+                  [](eng::Scene& s) {
+                    auto part = sprite("quad.png", {160, 480}, 10);
+                    part->setTextureRect({8, 0, 8, 8}); // the top right quarter
+                    s.addChild(part);
+                    s.addChild(sprite("quad.png", {480, 480}, 10));
+                  },
+                  {{130, 450, kGreen},
+                   {190, 510, kGreen},
+                   {440, 520, kRed},
+                   {520, 520, kGreen},
+                   {440, 440, kBlue},
+                   {520, 440, kWhite}}},
+        SceneCase{"opacity_and_blending",
+                  640,
+                  960,
+                  [](eng::Scene& s) {
+                    auto half = sprite("white.png", {100, 100}, 10);
+                    half->setOpacity(128);
+                    s.addChild(half);
+                    // Opacity passes down to the children.
+                    auto parent = eng::Node::create();
+                    parent->setOpacity(128);
+                    auto child = sprite("white.png", {300, 100}, 10);
+                    child->setOpacity(128);
+                    parent->addChild(child);
+                    s.addChild(parent);
+                    auto blue = eng::ColorLayer::create({0, 0, 255}, 255, {100, 100});
+                    blue->setPosition(400, 400);
+                    s.addChild(blue);
+                    auto overRed = sprite("white.png", {420, 450}, 5);
+                    overRed->setColor({255, 0, 0});
+                    overRed->setOpacity(128);
+                    s.addChild(overRed);
+                    auto glow = sprite("white.png", {480, 450}, 5);
+                    glow->setColor({255, 0, 0});
+                    glow->setAdditive(true);
+                    s.addChild(glow);
+                  },
+                  {{100, 100, {128, 128, 128, 255}},
+                   {300, 100, {64, 64, 64, 255}},
+                   {420, 450, {128, 0, 127, 255}},
+                   {480, 450, {255, 0, 255, 255}},
+                   {450, 410, kBlue}}},
+        // The design corners land on the output's corners, whatever its shape.
+        SceneCase{"stretch_1080x1920",
+                  1080,
+                  1920,
+                  [](eng::Scene& s) {
+                    s.addChild(sprite("white.png", {0, 0}, 2.5, {0, 0}));
+                    auto tr = sprite("white.png", {640, 960}, 2.5, {1, 1});
+                    tr->setColor({255, 0, 0});
+                    s.addChild(tr);
+                  },
+                  {{0, 1919, kWhite, true},
+                   {32, 1888, kWhite, true},
+                   {1079, 0, kRed, true},
+                   {1047, 32, kRed, true},
+                   {40, 1870, kBlack, true},
+                   {540, 960, kBlack, true}}},
+        SceneCase{"stretch_1200x1600",
+                  1200,
+                  1600,
+                  [](eng::Scene& s) {
+                    s.addChild(sprite("white.png", {0, 0}, 2.5, {0, 0}));
+                    auto tr = sprite("white.png", {640, 960}, 2.5, {1, 1});
+                    tr->setColor({255, 0, 0});
+                    s.addChild(tr);
+                    // A full-width strip: no bars at the sides.
+                    auto strip = eng::ColorLayer::create({0, 0, 255}, 255, {640, 10});
+                    strip->setPosition(0, 475);
+                    s.addChild(strip);
+                  },
+                  {{0, 1599, kWhite, true},
+                   {35, 1568, kWhite, true},
+                   {1199, 0, kRed, true},
+                   {1164, 31, kRed, true},
+                   {0, 800, kBlue, true},
+                   {1199, 800, kBlue, true},
+                   {45, 1550, kBlack, true}}}),
+    [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+class RenderDirector : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = makeTempFolder("lumarelle-render");
+    writeFixtures(root_);
+  }
+  void TearDown() override {
+    Director::instance().reset({});
+    std::filesystem::remove_all(root_);
+  }
+  std::shared_ptr<eng::Scene> plainScene(eng::Color3 colour) {
+    auto s = eng::Scene::create();
+    s->addChild(eng::ColorLayer::create(colour, 255, {640, 960}));
+    return s;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(RenderDirector, CaptureWritesTheOutputSizedPicture) {
+  sdl::SdlRenderer* r = resetOffscreen(root_, 360, 540);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->drawsEveryFrame());
+  auto& d = Director::instance();
+  d.runWithScene(plainScene({0, 0, 255}));
+  int calls = 0;
+  bool ok = false;
+  std::string path;
+  d.captureScreen("cap.png", [&](bool done, std::string p) {
+    ++calls;
+    ok = done;
+    path = p;
+  });
+  for (int i = 0; i < 3; ++i) d.stepFrame();
+  ASSERT_EQ(calls, 1);
+  EXPECT_TRUE(ok);
+  SDL_Surface* img = IMG_Load(path.c_str());
+  ASSERT_NE(img, nullptr) << IMG_GetError();
+  EXPECT_EQ(img->w, 360);
+  EXPECT_EQ(img->h, 540);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+  auto* p = static_cast<std::uint8_t*>(rgba->pixels) + 270 * rgba->pitch + 180 * 4;
+  EXPECT_PRED2(near, (sdl::Rgba{p[0], p[1], p[2], p[3]}), kBlue);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(img);
+}
+
+TEST_F(RenderDirector, CaptureIntoAMissingFolderReportsFailure) {
+  resetOffscreen(root_, 64, 96);
+  auto& d = Director::instance();
+  d.runWithScene(plainScene({0, 0, 255}));
+  bool called = false, ok = true;
+  d.captureScreen("no/such/folder/cap.png", [&](bool done, std::string) {
+    called = true;
+    ok = done;
+  });
+  for (int i = 0; i < 3; ++i) d.stepFrame();
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(RenderDirector, SceneChangeFadesThroughBlack) {
+  sdl::SdlRenderer* r = resetOffscreen(root_, 64, 96);
+  auto& d = Director::instance();
+  d.runWithScene(plainScene({255, 0, 0}));
+  d.replaceScene(plainScene({0, 0, 255}));
+  std::vector<sdl::Rgba> frames;
+  for (int i = 0; i < 20; ++i) {
+    d.stepFrame();
+    d.renderNow();
+    frames.push_back(r->pixelAt(32, 48));
+  }
+  // Darkening red, then brightening blue; the frames at the middle of the
+  // half-second fade are (all but) black.
+  auto brightness = [](sdl::Rgba c) { return c.r + c.g + c.b; };
+  int darkest = 0;
+  for (int i = 1; i < int(frames.size()); ++i)
+    if (brightness(frames[i]) < brightness(frames[darkest])) darkest = i;
+  EXPECT_LE(brightness(frames[darkest]), 24) << frames[darkest];
+  EXPECT_NEAR(darkest, 7, 1);
+  for (int i = 0; i < darkest; ++i) {
+    EXPECT_EQ(frames[i].b, 0) << i;
+    EXPECT_GE(frames[i].r, frames[i + 1].r) << i;
+  }
+  for (int i = darkest + 1; i < 15; ++i) {
+    EXPECT_EQ(frames[i].r, 0) << i;
+    EXPECT_GE(frames[i].b, frames[i - 1].b) << i;
+  }
+  EXPECT_PRED2(near, frames.back(), kBlue);
+}
+
+TEST_F(RenderDirector, UnreadablePictureGivesNoTexture) {
+  sdl::SdlRenderer* r = resetOffscreen(root_, 64, 96);
+  std::filesystem::path bad = root_ / "bad.png";
+  FILE* f = std::fopen(bad.string().c_str(), "wb");
+  std::fputs("\x89PNG\r\n\x1a\n not really", f);
+  std::fclose(f);
+  EXPECT_FALSE(r->loadTexture(bad.string()).has_value());
+  EXPECT_FALSE(r->loadTexture((root_ / "absent.png").string()).has_value());
+  auto ok = r->loadTexture((root_ / "quad.png").string());
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_EQ(ok->width, 16);
+  EXPECT_EQ(ok->height, 16);
+  // Releasing twice, or an id never given out, is harmless.
+  r->releaseTexture(ok->id);
+  r->releaseTexture(ok->id);
+  r->releaseTexture(12345);
+}
+
+} // namespace
