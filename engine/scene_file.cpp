@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace eng {
@@ -44,6 +45,14 @@ double number(json_t* v, double def) {
     return std::isfinite(d) ? d : def;
   }
   return def;
+}
+
+// A whole number, clamped to what an int holds (a cast of a larger double is
+// undefined and in practice turns 1e10 into a negative number).
+int integer(json_t* v, int def) {
+  double d = number(v, def);
+  return int(std::clamp(d, double(std::numeric_limits<int>::min()),
+                        double(std::numeric_limits<int>::max())));
 }
 
 bool pair(json_t* v, double& a, double& b) {
@@ -101,7 +110,7 @@ void applyCommon(Node* n, json_t* obj) {
   a = n->getScaleX(), b = n->getScaleY();
   if (pair(json_object_get(obj, "scale"), a, b)) n->setScale(a, b);
   n->setRotation(number(json_object_get(obj, "rotation"), n->getRotation()));
-  n->setOpacity(int(number(json_object_get(obj, "opacity"), n->getOpacity())));
+  n->setOpacity(integer(json_object_get(obj, "opacity"), n->getOpacity()));
   json_t* col = json_object_get(obj, "color");
   if (json_is_array(col) && json_array_size(col) >= 3) {
     auto c = [&](int i) {
@@ -154,7 +163,7 @@ std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth) {
     json_array_foreach(kids, i, child) {
       if (!json_is_object(child)) continue;
       auto c = buildNode(child, depth + 1, fileDepth);
-      int z = int(number(json_object_get(child, "z"), 0));
+      int z = integer(json_object_get(child, "z"), 0);
       n->addChild(c, z);
     }
   }
@@ -201,15 +210,15 @@ std::shared_ptr<TimelineData> parseTimelineText(const std::string& body, const s
   data->source = name;
   json_t* tl = json_object_get(doc.root, "timeline");
   if (!json_is_object(tl)) return data; // a file without animations
-  data->duration = std::max(0, int(number(json_object_get(tl, "duration"), 0)));
+  data->duration = std::max(0, integer(json_object_get(tl, "duration"), 0));
   std::size_t i;
   json_t* v;
   json_array_foreach(json_object_get(tl, "animations"), i, v) {
     std::string n = text(v, "name");
     if (n.empty()) continue;
     AnimationRange r;
-    r.start = std::max(0, int(number(json_object_get(v, "start"), 0)));
-    r.end = std::max(r.start, int(number(json_object_get(v, "end"), r.start)));
+    r.start = std::max(0, integer(json_object_get(v, "start"), 0));
+    r.end = std::max(r.start, integer(json_object_get(v, "end"), r.start));
     data->animations[n] = r;
   }
   json_array_foreach(json_object_get(tl, "tracks"), i, v) {
@@ -224,7 +233,7 @@ std::shared_ptr<TimelineData> parseTimelineText(const std::string& body, const s
     json_array_foreach(json_object_get(v, "keys"), k, key) {
       if (!json_is_object(key)) continue;
       Keyframe kf;
-      kf.frame = std::max(0, int(number(json_object_get(key, "frame"), 0)));
+      kf.frame = std::max(0, integer(json_object_get(key, "frame"), 0));
       json_t* val = json_object_get(key, "value");
       if (json_is_array(val)) {
         for (std::size_t c = 0; c < 3 && c < json_array_size(val); ++c)
