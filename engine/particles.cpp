@@ -141,7 +141,8 @@ void ParticleSystem::update(double dt) {
     }
     if (emitCarry_ > 1) emitCarry_ = 1;
     elapsed_ += dt;
-    if (c.duration >= 0 && elapsed_ >= c.duration) active_ = false;
+    // Frames of 1/30 s do not add up exactly: 15 of them are half a second.
+    if (c.duration >= 0 && elapsed_ >= c.duration - 1e-7) active_ = false;
   }
   for (auto& p : particles_) {
     p.vel.x += c.gravityX * dt;

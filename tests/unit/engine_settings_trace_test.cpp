@@ -1,0 +1,124 @@
+// Settings reads and writes as the game sees them, and the trace records and
+// lines they produce.
+#include "harness.h"
+
+#include "engine/settings.h"
+#include "engine/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WriteCase {
+  const char* name;
+  std::function<void(eng::UserDefault&)> write;
+  const char* key;
+  const char* type;
+  eng::TraceValue value;
+};
+
+class SettingWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SettingWrite, IsTracedWithKeyTypeAndValue) {
+  const auto& c = GetParam();
+  harness::Harness h;
+  h.step(3);
+  c.write(h.settings());
+  auto records = h.events("setting");
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(r.str("key"), c.key);
+  EXPECT_EQ(r.str("type"), c.type);
+  ASSERT_TRUE(r.has("value"));
+  EXPECT_EQ(*r.find("value"), c.value);
+  EXPECT_NEAR(r.t, 0.1, 1e-9);
+}
+
+const WriteCase kWriteCases[] = {
+    {"Bool", [](eng::UserDefault& s) { s.setBoolForKey("soundOn", false); }, "soundOn", "bool",
+     false},
+    {"Integer", [](eng::UserDefault& s) { s.setIntegerForKey("levelReached", -7); }, "levelReached",
+     "int", std::int64_t(-7)},
+    {"String", [](eng::UserDefault& s) { s.setStringForKey("name", "Lu \"Ma\"\n"); }, "name",
+     "string", std::string("Lu \"Ma\"\n")},
+    {"EmptyString", [](eng::UserDefault& s) { s.setStringForKey("", ""); }, "", "string",
+     std::string()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingWrite, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingRead, ReturnsWhatWasWrittenAndDefaultsOtherwise) {
+  harness::Harness h;
+  auto& s = h.settings();
+  s.setBoolForKey("flag", true);
+  s.setIntegerForKey("count", 42);
+  s.setStringForKey("text", "salon");
+
+  EXPECT_TRUE(s.getBoolForKey("flag", false));
+  EXPECT_EQ(s.getIntegerForKey("count", 1), 42);
+  EXPECT_EQ(s.getStringForKey("text", "d"), "salon");
+
+  // Absent keys and keys of another type give the default (both defaults
+  // tried, so a value that merely converts would show).
+  for (const char* k : {"absent", "count", "text"}) {
+    EXPECT_TRUE(s.getBoolForKey(k, true)) << k;
+    EXPECT_FALSE(s.getBoolForKey(k, false)) << k;
+  }
+  for (const char* k : {"absent", "flag", "text"}) {
+    EXPECT_EQ(s.getIntegerForKey(k, 9), 9) << k;
+    EXPECT_EQ(s.getIntegerForKey(k, 0), 0) << k;
+  }
+  for (const char* k : {"absent", "flag", "count"}) {
+    EXPECT_EQ(s.getStringForKey(k, "dflt"), "dflt") << k;
+    EXPECT_EQ(s.getStringForKey(k, ""), "") << k;
+  }
+
+  // A key written again with another type takes that type.
+  s.setStringForKey("count", "many");
+  EXPECT_EQ(s.getIntegerForKey("count", 5), 5);
+  EXPECT_EQ(s.getStringForKey("count", ""), "many");
+}
+
+TEST(TraceLine, IsOneJsonObjectWithEscapedText) {
+  eng::TraceRecord r;
+  r.t = 1.5;
+  r.event = "setting";
+  r.fields = {{"key", std::string("a\"b\\c\nd\x01")},
+              {"type", std::string("int")},
+              {"value", std::int64_t(-3)},
+              {"on", true},
+              {"ratio", 0.25}};
+  EXPECT_EQ(r.json(), R"({"t":1.5000,"event":"setting","key":"a\"b\\c\nd\u0001",)"
+                      R"("type":"int","value":-3,"on":true,"ratio":0.25})");
+}
+
+TEST(TraceLine, FileGetsOneLinePerRecordAsItHappens) {
+  harness::Harness h;
+  std::string path = h.writable() + "trace.jsonl";
+  ASSERT_TRUE(eng::Trace::instance().openFile(path));
+  h.settings().setIntegerForKey("coins", 12);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path); // flushed already, before the file is closed
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  h.step(30);
+  h.settings().setBoolForKey("soundOn", true);
+  eng::Trace::instance().closeFile();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], R"({"t":0.0000,"event":"setting","key":"coins","type":"int","value":12})");
+  std::ifstream in(path);
+  lines.clear();
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1],
+            R"({"t":1.0000,"event":"setting","key":"soundOn","type":"bool","value":true})");
+}
+
+} // namespace
