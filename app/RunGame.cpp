@@ -15,6 +15,7 @@
 #include "platform/store/sqlite_settings.h"
 #include "promo/PromoConfig.h"
 #if defined(HAVE_PLATFORM_SDL)
+#include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_renderer.h"
 #endif
 #include "screens/Policy.h"
@@ -212,16 +213,27 @@ int runGame(const RunOptions& o) {
   std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
   s.random = eng::makeSeededRandom(seed);
   s.renderer = eng::makeNullRenderer(640, 960);
+  s.audio = std::make_unique<headless::RecordingAudio>();
 #if defined(HAVE_PLATFORM_SDL)
-  // Screenshots need real pixels: the offscreen software renderer.
-  if (!o.shots.empty()) {
+  std::unique_ptr<sdl::SdlApp> window;
+  if (!o.headless) {
+    window = sdl::SdlApp::create({});
+    if (window) {
+      if (auto r = window->takeRenderer()) s.renderer = std::move(r);
+      s.audio = window->makeAudio();
+    } else {
+      eng::log("no window can be opened here: running headless");
+    }
+  }
+  if (!window) {
+    // Headless: the software renderer on an offscreen surface, drawn only
+    // when a capture or a screenshot asks, so captures work here too.
     if (auto offscreen = sdl::SdlRenderer::createOffscreen(640, 960))
       s.renderer = std::move(offscreen);
     else
-      eng::log("shots: no offscreen renderer, the pictures stay empty");
+      eng::log("no offscreen renderer: captures and screenshots stay empty");
   }
 #endif
-  s.audio = std::make_unique<headless::RecordingAudio>();
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
 
@@ -245,10 +257,29 @@ int runGame(const RunOptions& o) {
   }
   watchUntil(o.until);
 
-  headless::LoopOptions loop;
-  loop.maxSeconds = o.seconds;
-  if (monkey) loop.shouldStop = [&monkey] { return monkey->finished(); };
-  headless::runLoop(loop);
+  bool windowed = false;
+#if defined(HAVE_PLATFORM_SDL)
+  if (window) {
+    windowed = true;
+    // The window's loop runs until the game ends; the limits end it too.
+    double limit = o.seconds;
+    auto hook = [&player, &monkey, limit] {
+      auto& dir = eng::Director::instance();
+      if (player) player->frame();
+      if (monkey) monkey->frame();
+      if ((limit >= 0 && dir.getGameTime() >= limit - 1e-9) || (monkey && monkey->finished()))
+        dir.end(0);
+    };
+    d.setFrameHook(hook);
+    window->run();
+  }
+#endif
+  if (!windowed) {
+    headless::LoopOptions loop;
+    loop.maxSeconds = o.seconds;
+    if (monkey) loop.shouldStop = [&monkey] { return monkey->finished(); };
+    headless::runLoop(loop);
+  }
   if (monkey) std::printf("%s\n", monkey->summary().c_str());
 
   int status = d.hasEnded() ? d.exitStatus() : 0;
