@@ -71,21 +71,29 @@ std::unique_ptr<eng::AudioBackend> SdlApp::makeAudio() {
   return SdlAudio::create();
 }
 
+void SdlApp::handleEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    input_.setWindowSize(e.window.data1, e.window.data2);
+  input_.handle(e);
+  // A stopped game draws no frames; a window uncovered meanwhile gets the
+  // current picture again (no time passes for it).
+  auto& d = eng::Director::instance();
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && !d.isAnimating() &&
+      !d.hasEnded() && handle_->renderer) {
+    d.renderNow();
+    handle_->renderer->presentPending();
+  }
+}
+
 void SdlApp::pumpEvents(bool wait) {
   SDL_Event e;
   // A stopped game sleeps in the event queue instead of spinning; the time
   // out keeps the end of the game noticed.
   if (wait) {
     if (!SDL_WaitEventTimeout(&e, 200)) return;
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-      input_.setWindowSize(e.window.data1, e.window.data2);
-    input_.handle(e);
+    handleEvent(e);
   }
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-      input_.setWindowSize(e.window.data1, e.window.data2);
-    input_.handle(e);
-  }
+  while (SDL_PollEvent(&e)) handleEvent(e);
 }
 
 int SdlApp::run() {

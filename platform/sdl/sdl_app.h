@@ -68,6 +68,7 @@ public:
 private:
   SdlApp() = default;
   void pumpEvents(bool wait);
+  void handleEvent(const SDL_Event& e);
   std::shared_ptr<WindowHandle> handle_;
   std::unique_ptr<SdlRenderer> renderer_;
   InputTranslator input_;

@@ -8,3 +8,8 @@ add_executable(sdl_integration_tests
 target_link_libraries(sdl_integration_tests PRIVATE platform_sdl GTest::gtest_main)
 gtest_discover_tests(sdl_integration_tests DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+
+# A program to look at what the renderer draws (offscreen or in the window);
+# not part of the suite.
+add_executable(sdl_look_demo ${CMAKE_CURRENT_LIST_DIR}/sdl/look_demo.cpp)
+target_link_libraries(sdl_look_demo PRIVATE platform_sdl platform_desktop)
