@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,9 @@ struct FrameCase {
   std::function<FinitePtr(const std::function<FinitePtr(std::string)>& mark)> build;
   Marks expected;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ActionFrames : public ::testing::TestWithParam<FrameCase> {};
 
@@ -278,6 +282,9 @@ struct TeardownCase {
   const char* name;
   std::function<void(Node* self, Node* layer)> teardown;
 };
+void PrintTo(const TeardownCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ActionTeardown : public ::testing::TestWithParam<TeardownCase> {};
 
@@ -345,6 +352,9 @@ struct EndCase {
   std::function<double(Node*)> read;
   double expected;
 };
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ActionEndValues : public ::testing::TestWithParam<EndCase> {};
 
@@ -444,6 +454,9 @@ struct EaseCase {
   double (*curve)(double);
   double at[5]; // t = 0, 0.25, 0.5, 0.75, 1
 };
+void PrintTo(const EaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Easing : public ::testing::TestWithParam<EaseCase> {};
 

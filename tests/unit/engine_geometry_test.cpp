@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -19,6 +20,9 @@ struct BoxCase {
   double sx, sy, rotation;
   eng::Rect box; // worked out by hand
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoundingBox : public ::testing::TestWithParam<BoxCase> {};
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -135,6 +136,9 @@ struct GarbageCase {
   std::string text;
   bool isObject; // a JSON object, just not a scene: it has no timeline either
 };
+void PrintTo(const GarbageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SceneFileGarbage : public ::testing::TestWithParam<GarbageCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct WriteCase {
   const char* type;
   eng::TraceValue value;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SettingWrite : public ::testing::TestWithParam<WriteCase> {};
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -103,6 +104,9 @@ struct HoldCase {
   int bodyOpacity;
   eng::Color3 armColor;
 };
+void PrintTo(const HoldCase& c, std::ostream* os) {
+  *os << "frame " << c.frame;
+}
 
 class TimelineHold : public ::testing::TestWithParam<HoldCase> {};
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct OrderCase {
   std::function<void(Stage&, Log&)> build;
   Log began;
 };
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TouchOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -193,6 +197,9 @@ struct SwallowCase {
   bool firstClaims, firstSwallows;
   Log expected;
 };
+void PrintTo(const SwallowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TouchSwallow : public ::testing::TestWithParam<SwallowCase> {};
 
@@ -353,6 +360,9 @@ struct MenuCase {
   std::function<void(harness::Harness&)> touch;
   int activations;
 };
+void PrintTo(const MenuCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MenuTouch : public ::testing::TestWithParam<MenuCase> {};
 
