@@ -1,5 +1,6 @@
 // The ten levels in story order. A level that is not built yet starts a
 // placeholder scene of its class name that says so.
+#include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -12,7 +13,7 @@ struct LevelEntry {
 };
 
 const std::array<LevelEntry, 10> kLevels = {{
-    {"GamePlaySceneCollectMoney", nullptr},
+    {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
     {"GamePlaySceneDecorShop", nullptr},
     {"GamePlaySceneReceptionScene", nullptr},
     {"GamePlaySceneSpa", nullptr},
