@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""The fault server with a promotion server gone wrong on top.
+
+Usage: promo_fault_server.py PORT   (0 picks a free port; as fault_server.py)
+
+Everything of fault_server.py, plus rule files under /bad-pictures/ that are
+well-formed but name pictures that cannot be had: the start rules name a
+truncated new-apps picture and an ad "picture" that is plain text, the exit
+rules an exit picture that redirects to file://.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers"))
+import fault_server  # noqa: E402
+
+RULES = "/bad-pictures/kestrelworks_extra/universal/"
+
+
+class Handler(fault_server.Handler):
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        host, port = self.server.server_address[:2]
+        base = "http://%s:%d" % (host, port)
+        if path == RULES + "start_universal_portrait.txt":
+            self.answer(200, ("promotion=on|policyFirst=off|useCase=2|load=5|show=1|"
+                              "newApps=net.a.One,net.b.Two,net.c.Three,net.d.Four|"
+                              "newAppsImage=%s/truncated|adApp=net.e.Five|adImage=%s/ok"
+                              % (base, base)).encode())
+        elif path == RULES + "back_exit.xml":
+            self.answer(200, ("<ids>net.a.One,net.b.Two,net.c.Three,net.d.Four</ids>"
+                              "<img>%s/redirect-file</img>" % base).encode())
+        else:
+            super().do_GET()
+
+
+fault_server.Handler = Handler
+
+if __name__ == "__main__":
+    fault_server.main()

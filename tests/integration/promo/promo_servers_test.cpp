@@ -1,0 +1,317 @@
+// The start sequence, the more-games panel and the exit dialog against real
+// servers on loopback: the demo promotion server (nginx, started through
+// scripts/promo-server.sh) and a fault-injecting python server. Game time is
+// paced to the wall clock while a request or download is under way, as the
+// headless run loop does, so the servers' answers arrive when they would on a
+// phone.
+#include "harness.h"
+
+#include "net/fault_server.h"
+
+#include "base/loadAd.h"
+#include "platform/net/curl_http.h"
+#include "promo/NDKHelper.h"
+#include "promo/PromoConfig.h"
+#include "promo/Promotion.h"
+#include "promo/exitMenu.h"
+#include "promo/mainAd.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The fade to the main menu starts 0.4 + 5 + 1 s after launch.
+constexpr double kMainMenuAt = 6.4;
+
+std::string makeTempDir() {
+  char tmpl[] = "/tmp/lumarelle-promo-it-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  return dir ? dir : "";
+}
+
+std::string runCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The demo promotion server in a folder of its own.
+class DemoServer {
+public:
+  bool start() {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    folder_ = makeTempDir();
+    if (folder_.empty()) return false;
+    address_ = runCommand("bash " + script() + " start " + folder_ + "/server");
+    return address_.rfind("http://127.0.0.1:", 0) == 0;
+  }
+  ~DemoServer() {
+    if (folder_.empty()) return;
+    runCommand("bash " + script() + " stop " + folder_ + "/server >/dev/null 2>&1");
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  const std::string& address() const { return address_; }
+
+private:
+  static std::string script() { return harness::sourceDir() + "/scripts/promo-server.sh"; }
+  std::string folder_, address_;
+};
+
+// A screen on the common base carrying the more-games panel (as the main
+// menu does) or the exit dialog (as the level map does).
+class HostLayer : public loadAd {
+public:
+  static std::shared_ptr<eng::Scene> scene(bool moreGames) {
+    auto s = eng::Scene::create();
+    auto l = std::make_shared<HostLayer>();
+    l->setName("HostLayer");
+    if (moreGames) {
+      eng::Director::instance().settings().setBoolForKey("isAdShowing", false);
+      l->addChild(mainAd::createmainAd(nullptr, l.get()), 30);
+      eng::Director::instance().settings().setBoolForKey("isOnMain", true);
+    } else {
+      l->addChild(exitMenu::createExitMenu(nullptr, l.get()), 100);
+    }
+    s->addChild(l);
+    return s;
+  }
+};
+
+struct GameRun {
+  std::unique_ptr<harness::Harness> h;
+
+  explicit GameRun(const std::string& server) {
+    harness::Options o;
+    o.http = makeCurlHttpClient();
+    o.downloader = makeCurlDownloader();
+    h = std::make_unique<harness::Harness>(std::move(o));
+    promo::setServerAddress(server);
+    Promotion::instance()->startNewRun();
+    NDKHelper::clear();
+  }
+  ~GameRun() {
+    h.reset();
+    promo::setServerAddress("");
+    NDKHelper::clear();
+  }
+
+  // Steps frames until `done`, keeping game time from running ahead of the
+  // wall clock while the network is busy. False after `maxSeconds` of game time.
+  bool until(const std::function<bool()>& done, double maxSeconds) {
+    auto& d = h->director();
+    const double end = d.getGameTime() + maxSeconds;
+    bool pacing = false;
+    Clock::time_point wallStart;
+    double gameStart = 0;
+    while (!done()) {
+      if (d.getGameTime() >= end || d.hasEnded()) return false;
+      const bool busy = d.networkBusy();
+      if (busy && !pacing) {
+        pacing = true;
+        wallStart = Clock::now();
+        gameStart = d.getGameTime();
+      } else if (!busy) {
+        pacing = false;
+      }
+      if (pacing) {
+        double ahead = (d.getGameTime() - gameStart) -
+                       std::chrono::duration<double>(Clock::now() - wallStart).count();
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+      }
+      d.stepFrame();
+    }
+    return true;
+  }
+  void advance(double seconds) {
+    const double end = h->director().getGameTime() + seconds;
+    until([&] { return h->director().getGameTime() >= end - 1e-9; }, seconds + 1);
+  }
+
+  // Launch to the fade into the main menu; its game time, or -1.
+  double toMainMenu() {
+    h->run(screens::policy());
+    double at = -1;
+    until(
+        [&] {
+          for (auto& r : h->trace())
+            if (r.event == "scene" && r.str("name") == "MainMenu" && r.str("phase") == "enter") {
+              at = r.t;
+              return true;
+            }
+          return false;
+        },
+        12);
+    return at;
+  }
+
+  mainAd* panel() { return dynamic_cast<mainAd*>(h->find("HostLayer/mainAd")); }
+  exitMenu* dialog() { return dynamic_cast<exitMenu*>(h->find("HostLayer/exitMenu")); }
+
+  // Only the three pictures, under their fixed names, and no leftovers.
+  void expectOnlyPicturesInTheWritableFolder() {
+    const std::set<std::string> allowed = {"exitImage.png", "adImage.png", "newImage.png"};
+    for (auto& e : fs::directory_iterator(h->writable()))
+      EXPECT_TRUE(allowed.count(e.path().filename().string())) << e.path();
+  }
+};
+
+TEST(PromoDemoServer, ThePicturesArriveAndThePanelAndDialogShowThePromotion) {
+  DemoServer server;
+  ASSERT_TRUE(server.start()) << "the demo promotion server did not start";
+  GameRun run(server.address());
+  EXPECT_NEAR(run.toMainMenu(), kMainMenuAt, 0.05);
+  // The pictures are small and on loopback; give them a moment if needed.
+  run.until([&] { return !run.h->director().networkBusy(); }, 5);
+
+  std::set<std::string> answered;
+  for (auto& r : run.h->events("http"))
+    if (r.num("status") == 200) answered.insert(r.str("url"));
+  EXPECT_TRUE(answered.count(Promotion::startRulesUrl()));
+  EXPECT_TRUE(answered.count(Promotion::exitRulesUrl()));
+  std::set<std::string> arrived;
+  for (auto& r : run.h->events("download"))
+    if (r.flag("ok")) arrived.insert(fs::path(r.str("path")).filename().string());
+  EXPECT_EQ(arrived, (std::set<std::string>{"exitImage.png", "adImage.png", "newImage.png"}));
+  auto& st = run.h->settings();
+  EXPECT_TRUE(st.getBoolForKey("downloadExitImageComplete"));
+  EXPECT_TRUE(st.getBoolForKey("downloadAdImageComplete"));
+  EXPECT_TRUE(st.getBoolForKey("downloadThumbImageComplete"));
+  EXPECT_EQ(st.getIntegerForKey("load"), 4);
+  run.expectOnlyPicturesInTheWritableFolder();
+
+  // The panel: the ad comes in and the new apps cycle.
+  run.h->run(HostLayer::scene(true));
+  run.advance(2.5);
+  ASSERT_NE(run.panel(), nullptr);
+  EXPECT_TRUE(run.panel()->adIsShown());
+  std::set<int> frames;
+  for (int i = 0; i < 5; ++i) {
+    frames.insert(run.panel()->frame());
+    run.advance(0.7);
+  }
+  EXPECT_GE(frames.size(), 4u);
+
+  // The exit dialog: icons and the rate button.
+  run.h->director().getEventDispatcher().removeAllEventListeners();
+  run.h->run(HostLayer::scene(false));
+  run.advance(3.2);
+  ASSERT_NE(run.dialog(), nullptr);
+  ASSERT_TRUE(run.dialog()->isPromotionVariant());
+  run.h->back();
+  run.advance(0.6);
+  EXPECT_TRUE(run.dialog()->isOpen());
+  auto* icon =
+      dynamic_cast<eng::Sprite*>(run.h->find("HostLayer/exitMenu/exitMenuPort/text/exitAd_1"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->getTexture()->width, 400);
+  EXPECT_EQ(icon->getTextureRect().size.width, 200);
+  ASSERT_TRUE(run.h->tapNode("HostLayer/exitMenu/exitMenuPort/text/rateus"));
+  EXPECT_EQ(run.h->openedUrls().back(), "market://details?id=net.kestrelworks.Lumarelle");
+}
+
+TEST(PromoFaultServer, BadServersStillReachTheMainMenuOnTimeWithThePlainVariants) {
+  FaultServer server;
+  ASSERT_TRUE(server.start()) << "the fault server did not start";
+  struct Case {
+    const char* what;
+    std::string server; // the rule files' paths are appended to this
+  };
+  // The fault server answers by path and ignores the query, so "…/500?"
+  // makes both rule files answer 500.
+  const Case cases[] = {
+      {"404", server.url("/nothing-here")},
+      {"500", server.url("/500?")},
+      {"a server that never answers", server.url("/hang?")},
+      {"a body without end", server.url("/huge?")},
+      {"a truncated body", server.url("/truncated?")},
+      {"a redirect to file://", server.url("/redirect-file?")},
+      {"truncated, non-PNG and redirected pictures", server.url("/bad-pictures")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameRun run(c.server);
+    EXPECT_NEAR(run.toMainMenu(), kMainMenuAt, 0.05);
+    run.expectOnlyPicturesInTheWritableFolder();
+
+    run.h->run(HostLayer::scene(true));
+    run.advance(2.5);
+    ASSERT_NE(run.panel(), nullptr);
+    EXPECT_FALSE(run.panel()->adIsShown());
+    EXPECT_EQ(run.panel()->frame(), 0);
+    EXPECT_TRUE(run.panel()->hasExitPanel());
+    EXPECT_FALSE(run.panel()->isPromotionExit());
+
+    run.h->director().getEventDispatcher().removeAllEventListeners();
+    run.h->run(HostLayer::scene(false));
+    run.advance(3.2);
+    ASSERT_NE(run.dialog(), nullptr);
+    EXPECT_TRUE(run.dialog()->hasPanel());
+    EXPECT_FALSE(run.dialog()->isPromotionVariant());
+    run.h->back();
+    run.advance(0.6);
+    EXPECT_TRUE(run.dialog()->isOpen());
+    EXPECT_FALSE(run.h->director().hasEnded());
+    run.expectOnlyPicturesInTheWritableFolder();
+  }
+}
+
+// The program itself, as a player would start it.
+TEST(PromoProgram, ReachesTheMainMenuOnTimeWithAndWithoutTheDemoServer) {
+  DemoServer server;
+  ASSERT_TRUE(server.start());
+  for (bool withServer : {true, false}) {
+    SCOPED_TRACE(withServer);
+    const std::string dir = makeTempDir();
+    const std::string trace = dir + "/t.jsonl";
+    std::string command = std::string(LUMARELLE_BINARY) + " --headless --no-ads --until MainMenu" +
+                          " --seconds 20 --data " + dir + "/data --trace " + trace;
+    if (withServer) command += " --promo-server " + server.address();
+    int status = -1;
+    runCommand("env -u LUMARELLE_PROMO_SERVER " + command + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 0);
+
+    int rules = 0, pictures = 0;
+    double mainMenuAt = -1;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      // The promotion data's own requests (the main menu's panel asks too).
+      if (line.find("\"event\":\"http\"") != std::string::npos &&
+          line.find("\"status\":200") != std::string::npos &&
+          (line.find("\"tag\":\"exitRules\"") != std::string::npos ||
+           line.find("\"tag\":\"startRules\"") != std::string::npos))
+        ++rules;
+      if (line.find("\"event\":\"download\"") != std::string::npos &&
+          line.find("\"ok\":true") != std::string::npos)
+        ++pictures;
+      if (line.find("\"event\":\"scene\",\"name\":\"MainMenu\",\"phase\":\"enter\"") !=
+          std::string::npos)
+        mainMenuAt = std::atof(line.c_str() + 5);
+    }
+    EXPECT_EQ(rules, withServer ? 2 : 0);
+    EXPECT_EQ(pictures, withServer ? 3 : 0);
+    EXPECT_NEAR(mainMenuAt, kMainMenuAt, 0.05);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+}
+
+} // namespace
