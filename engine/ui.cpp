@@ -75,7 +75,7 @@ MenuItemImage* Menu::itemAt(Vec2 world) const {
 
 void Menu::onEnter() {
   Node::onEnter();
-  if (listener_) return;
+  if (listener_ && listener_->isRegistered()) return; // removed listeners are made anew
   listener_ = TouchListener::create();
   listener_->setSwallowTouches(true);
   listener_->onTouchBegan = [this](Touch& t) {
@@ -123,7 +123,7 @@ std::shared_ptr<Button> Button::create(const std::string& normal, const std::str
 
 void Button::onEnter() {
   Sprite::onEnter();
-  if (listener_) return;
+  if (listener_ && listener_->isRegistered()) return; // removed listeners are made anew
   listener_ = TouchListener::create();
   listener_->setSwallowTouches(true);
   listener_->onTouchBegan = [this](Touch& t) {
