@@ -153,23 +153,38 @@ std::string defaultData() {
 
 bool gReached = false;
 
-// After each walkthrough step: DIR/<screen>-<nn>.png.
-std::function<void(const std::string&, int, const std::string&)> shotTaker(const std::string& dir) {
-  if (dir.empty()) return {};
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) eng::log("cannot make the shots folder %s: %s", dir.c_str(), ec.message().c_str());
-  return [dir](const std::string& screen, int index, const std::string&) {
-    char name[32];
-    std::snprintf(name, sizeof name, "-%02d.png", index);
+// Screenshots of the walkthroughs: DIR/<screen>-00.png when a screen has
+// settled (its fade over), then DIR/<screen>-<nn>.png after step nn-1. The
+// settled picture also covers a screen whose only step leaves it at once.
+class ShotTaker {
+public:
+  explicit ShotTaker(std::string dir) : dir_(std::move(dir)) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) eng::log("cannot make the shots folder %s: %s", dir_.c_str(), ec.message().c_str());
+  }
+  void frame() {
+    auto& d = eng::Director::instance();
+    eng::Node* layer = autoplay::runningLayer();
+    if (d.isInTransition() || !layer || layer->getName() == shown_) return;
+    shown_ = layer->getName();
+    save(shown_, 0);
+  }
+  void step(const std::string& screen, int index) { save(screen, index + 1); }
+
+private:
+  void save(const std::string& screen, int n) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%02d.png", n);
     std::string safe = screen; // a layer name, kept to a plain file name
     for (char& c : safe)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
-    std::string path = (fs::path(dir) / (safe + name)).string();
+    std::string path = (fs::path(dir_) / (safe + suffix)).string();
     if (!eng::Director::instance().saveScreenshot(path))
       eng::log("shots: cannot write %s", path.c_str());
-  };
-}
+  }
+  std::string dir_, shown_;
+};
 
 // Ends the run when the named screen (or the popup, or the end panel) shows.
 void watchUntil(const std::string& until) {
@@ -247,13 +262,23 @@ int runGame(const RunOptions& o) {
 
   std::unique_ptr<autoplay::Player> player;
   std::unique_ptr<monkey::Monkey> monkey;
+  std::unique_ptr<ShotTaker> shots;
   if (o.monkey > 0) {
     if (o.autoplay) eng::log("--monkey plays instead of --autoplay");
     monkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
     d.setFrameHook([&monkey] { monkey->frame(); });
   } else if (o.autoplay || !o.shots.empty()) {
-    player = std::make_unique<autoplay::Player>(shotTaker(o.shots));
-    d.setFrameHook([&player] { player->frame(); });
+    if (!o.shots.empty()) shots = std::make_unique<ShotTaker>(o.shots);
+    std::function<void(const std::string&, int, const std::string&)> onStep;
+    if (shots)
+      onStep = [&shots](const std::string& screen, int index, const std::string&) {
+        shots->step(screen, index);
+      };
+    player = std::make_unique<autoplay::Player>(onStep);
+    d.setFrameHook([&player, &shots] {
+      player->frame();
+      if (shots) shots->frame();
+    });
   }
   watchUntil(o.until);
 
@@ -263,9 +288,10 @@ int runGame(const RunOptions& o) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
     double limit = o.seconds;
-    auto hook = [&player, &monkey, limit] {
+    auto hook = [&player, &monkey, &shots, limit] {
       auto& dir = eng::Director::instance();
       if (player) player->frame();
+      if (shots) shots->frame();
       if (monkey) monkey->frame();
       if ((limit >= 0 && dir.getGameTime() >= limit - 1e-9) || (monkey && monkey->finished()))
         dir.end(0);

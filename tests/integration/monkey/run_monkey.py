@@ -32,6 +32,15 @@ def play(args, data, extra):
     command = [args.binary, "--headless", "--no-ads", "--monkey", str(args.events),
                "--seed", str(args.seed), "--data", data] + extra
     env = dict(os.environ)
+    # Nothing of the run reaches the user's desktop: no browser is opened and
+    # saved photos land in the run's own folder.
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    home = os.path.join(data, "home")
+    os.makedirs(home, exist_ok=True)
+    env["HOME"] = home
+    env["XDG_PICTURES_DIR"] = os.path.join(home, "Pictures")
+    env["XDG_DATA_HOME"] = os.path.join(home, "share")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
     print("running:", " ".join(command), flush=True)

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Plays every walkthrough headless, writes a screenshot after each step and a
+# contact sheet per screen into build/shots/.
+#
+#   scripts/shots.sh            (what `make shots` runs; SHOTS_BUILD_DIR picks another build)
+#
+# One run plays the game from the start sequence as far as the walkthroughs
+# lead; then each level is started on its own and played to its popup, so a
+# level shows up even when the way to it is not built yet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${SHOTS_BUILD_DIR:-build}"
+cmake --build "$build" --target lumarelle -j "$(nproc)" >/dev/null
+game="./$build/lumarelle"
+out="$build/shots"
+rm -rf "$out"
+mkdir -p "$out/steps"
+work="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-shots-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+play() { # name, then the game's options
+  local name="$1"
+  shift
+  local data="$work/$name"
+  mkdir -p "$data/home"
+  # No browser, no photos in the user's pictures: the run keeps to its folder.
+  if env -u DISPLAY -u WAYLAND_DISPLAY HOME="$data/home" XDG_PICTURES_DIR="$data/home/Pictures" \
+    "$game" --headless --no-ads --seed 1 --data "$data" --shots "$out/steps" "$@" \
+    >"$data/log.txt" 2>&1; then
+    echo "shots: $name done"
+  else
+    echo "shots: $name stopped before its end (status $?)"
+  fi
+}
+
+play start --autoplay --until endpanel --seconds 1800
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  play "level$n" --level "$n" --autoplay --until levelup --seconds 600
+done
+
+# Debian's python3 has PIL; another python on the PATH may not.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" - "$out/steps" "$out" <<'EOF'
+import collections, os, re, sys
+from PIL import Image, ImageDraw
+
+steps, out = sys.argv[1], sys.argv[2]
+shots = collections.defaultdict(list)
+for f in sorted(os.listdir(steps)):
+    m = re.fullmatch(r"(.+)-(\d+)\.png", f)
+    if m:
+        shots[m.group(1)].append((int(m.group(2)), os.path.join(steps, f)))
+
+thumb_w, thumb_h, columns, pad, caption = 160, 240, 6, 8, 16
+for screen, items in sorted(shots.items()):
+    items.sort()
+    rows = (len(items) + columns - 1) // columns
+    cols = min(columns, len(items))
+    sheet = Image.new("RGB", (pad + cols * (thumb_w + pad),
+                              pad + 22 + rows * (thumb_h + caption + pad)), (40, 40, 48))
+    draw = ImageDraw.Draw(sheet)
+    draw.text((pad, pad), "%s: %d pictures" % (screen, len(items)), fill=(255, 255, 255))
+    for i, (index, path) in enumerate(items):
+        x = pad + (i % columns) * (thumb_w + pad)
+        y = pad + 22 + (i // columns) * (thumb_h + caption + pad)
+        try:
+            picture = Image.open(path).convert("RGB").resize((thumb_w, thumb_h))
+        except OSError:
+            picture = Image.new("RGB", (thumb_w, thumb_h), (120, 0, 0))
+        sheet.paste(picture, (x, y))
+        text = "settled" if index == 0 else "after step %d" % (index - 1)
+        draw.text((x, y + thumb_h + 2), text, fill=(220, 220, 220))
+    path = os.path.join(out, screen + "-sheet.png")
+    sheet.save(path)
+    print("shots: %s (%d pictures)" % (path, len(items)))
+if not shots:
+    print("shots: no walkthrough step was played")
+EOF
