@@ -33,6 +33,9 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options) {
     eng::log("no display: %s", SDL_GetError());
     return nullptr;
   }
+  // No OpenGL asked for: the window's pixels go straight to the screen too,
+  // not through a GL texture.
+  if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto handle = std::make_shared<WindowHandle>();
   int w = options.width, h = options.height;
   if (options.fitToScreen) {

@@ -1,0 +1,85 @@
+// The window and its loop on SDL's offscreen video driver: no display needed.
+#include "sdl_test_support.h"
+
+#include "platform/sdl/sdl_app.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/node.h"
+
+#include <gtest/gtest.h>
+
+using eng::Director;
+
+namespace {
+
+TEST(RenderWindowFit, ScalesDownToTheUsableAreaKeepingTheShape) {
+  struct Case {
+    int usableW, usableH, w, h, wantW, wantH;
+  };
+  for (const Case& c : {Case{1920, 1000, 640, 960, 613, 920}, Case{1280, 1024, 640, 960, 628, 942},
+                        Case{3840, 2160, 640, 960, 640, 960}, Case{500, 2000, 640, 960, 480, 720},
+                        Case{0, 0, 640, 960, 640, 960}}) {
+    int w = c.w, h = c.h;
+    sdl::fitWindowSize(c.usableW, c.usableH, w, h);
+    EXPECT_NEAR(w, c.wantW, 1) << c.usableW << "x" << c.usableH;
+    EXPECT_EQ(h, c.wantH) << c.usableW << "x" << c.usableH;
+  }
+}
+
+class RenderWindowLoop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    sdl::WindowOptions o;
+    o.accelerated = false; // the offscreen driver may have no GL
+    o.fitToScreen = false;
+    app_ = sdl::SdlApp::create(o);
+    if (!app_) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+    eng::Services s;
+    s.renderer = app_->takeRenderer();
+    renderer_ = s.renderer.get();
+    Director::instance().reset(std::move(s));
+  }
+  void TearDown() override {
+    Director::instance().reset({});
+    app_.reset();
+  }
+  std::unique_ptr<sdl::SdlApp> app_;
+  eng::Renderer* renderer_ = nullptr;
+};
+
+TEST_F(RenderWindowLoop, RunsUntilTheGameEndsAndFollowsTheWindowSize) {
+  auto& d = Director::instance();
+  EXPECT_TRUE(renderer_->drawsEveryFrame());
+  EXPECT_EQ(renderer_->pixelWidth(), 640);
+  EXPECT_EQ(renderer_->pixelHeight(), 960);
+  EXPECT_EQ(app_->takeRenderer(), nullptr); // handed out once
+
+  SDL_SetWindowSize(app_->window(), 300, 600);
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::ColorLayer::create({0, 0, 255}, 255, {640, 960}));
+  // A few frames, then the game ends with its own status.
+  scene->runAction(eng::seq(eng::delay(0.1), eng::call([&] { d.end(3); })));
+  d.runWithScene(scene);
+  EXPECT_EQ(app_->run(), 3);
+  EXPECT_GE(d.getFrameCount(), 3);
+  EXPECT_EQ(renderer_->pixelWidth(), 300);
+  EXPECT_EQ(renderer_->pixelHeight(), 600);
+  // The exact fit follows: the window's corner is the design area's corner.
+  eng::Vec2 corner = d.pixelToDesign(300, 0);
+  EXPECT_DOUBLE_EQ(corner.x, 640);
+  EXPECT_DOUBLE_EQ(corner.y, 960);
+}
+
+TEST_F(RenderWindowLoop, TheCloseButtonEndsTheGameCleanly) {
+  auto& d = Director::instance();
+  d.runWithScene(eng::Scene::create());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(app_->run(), 0);
+  EXPECT_TRUE(d.hasEnded());
+}
+
+} // namespace
