@@ -1,0 +1,336 @@
+// Level 1, collect money: the whole story played by its walkthrough with the
+// script's timings, and the moments a player can get wrong: tapping too
+// early, letting a coin go beside the slot, the tapped last sticker, leaving
+// by home during the phone call or by next, and touches while the scene's
+// touches are off.
+#include "harness.h"
+
+#include "app/Autoplay.h"
+#include "engine/particles.h"
+#include "levels/GamePlaySceneCollectMoney.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+constexpr double k4by3 = 4.0 / 3.0;
+
+// The walkthrough's steps, by what the player does.
+enum StepIndex : std::size_t {
+  kJump = 0,
+  kFetch = 1,
+  kTakeMoney = 2,
+  kFirstCoin = 3,
+  kFirstSticker = 8,
+  kLastSticker = 11,
+  kPopupNext = 12,
+};
+
+struct Level1Test : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  autoplay::Walkthrough walk = GamePlaySceneCollectMoney::walkthrough();
+  std::size_t done = 0;
+
+  void SetUp() override {
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    h->run(screens::level(1));
+  }
+  void TearDown() override { h->director().setFrameHook({}); }
+
+  GamePlaySceneCollectMoney* level() {
+    return dynamic_cast<GamePlaySceneCollectMoney*>(h->find("GamePlaySceneCollectMoney"));
+  }
+  double now() { return h->director().getGameTime(); }
+  // Plays the walkthrough's steps up to (not including) `upTo`, each as soon
+  // as it is offered.
+  void playTo(std::size_t upTo) {
+    for (; done < upTo; ++done) {
+      const autoplay::Step& s = walk.steps[done];
+      ASSERT_TRUE(h->advanceUntil([&] { return s.ready(level()); }, 60)) << s.label;
+      if (s.kind == autoplay::Step::Kind::Drag)
+        h->drag(s.from(level()), s.to(level()));
+      else
+        h->tap(s.from(level()));
+    }
+  }
+  // Times of a sound, in order.
+  std::vector<double> soundTimes(const std::string& file) {
+    std::vector<double> out;
+    for (auto& r : h->events("sound"))
+      if (r.str("file") == file) out.push_back(r.t);
+    return out;
+  }
+  std::vector<std::string> soundsAfter(double t) {
+    std::vector<std::string> out;
+    for (auto& r : h->events("sound"))
+      if (r.t > t) out.push_back(r.str("file"));
+    return out;
+  }
+  // Where the first record of an event (and sound file) stands in the trace.
+  long indexOf(const std::string& event, const std::string& file = "") {
+    auto& t = h->trace();
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i].event == event && (file.empty() || t[i].str("file") == file)) return long(i);
+    return -1;
+  }
+  double readyTime() {
+    auto r = h->first("scene", [](const eng::TraceRecord& r) {
+      return r.str("name") == "GamePlaySceneCollectMoney" && r.str("phase") == "ready";
+    });
+    return r ? r->t : -1;
+  }
+};
+
+#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
+
+// The --autoplay run: the walkthrough reaches the level-up popup, and the
+// trace shows the script's chains with their waits.
+TEST_F(Level1Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
+  auto player = std::make_shared<autoplay::Player>();
+  h->director().setFrameHook([player] { player->frame(); });
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 120));
+  h->director().setFrameHook({});
+  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+
+  auto popup = h->events("popup");
+  ASSERT_EQ(popup.size(), 1u);
+  EXPECT_EQ(popup[0].num("level"), 1);
+  EXPECT_TRUE(popup[0].num("rating") == 1 || popup[0].num("rating") == 2);
+  // About a minute of story with the player acting at once.
+  EXPECT_GT(popup[0].t - readyTime(), 55);
+  EXPECT_LT(popup[0].t - readyTime(), 75);
+
+  // The opening: the start sound, popup 1 at 3 + 4/3 s, its voice 4/3 s on.
+  double t0 = readyTime();
+  ASSERT_FALSE(soundTimes("sounds/collectstart.mp3").empty());
+  EXPECT_AT(soundTimes("sounds/collectstart.mp3")[0], t0);
+  auto come = soundTimes("sounds/popup-come.mp3");
+  ASSERT_EQ(come.size(), 4u); // waking, collecting, the call, the caller
+  EXPECT_AT(come[0], t0 + 3 + k4by3);
+  auto v1 = soundTimes("sounds/collect-money/1.mp3");
+  ASSERT_EQ(v1.size(), 1u);
+  EXPECT_AT(v1[0], come[0] + k4by3);
+  // The jump can come only once the hint shows, 5 + 4/3 + 1 s after the voice.
+  auto jump = soundTimes("sounds/girl-jump-on-table.mp3");
+  ASSERT_EQ(jump.size(), 1u);
+  EXPECT_GE(jump[0], v1[0] + 5 + k4by3 + 1 - 1e-6);
+  EXPECT_AT(soundTimes("sounds/piggy-bag-find.mp3")[0], jump[0] + 2);
+
+  // Each coin: the insert sound at the drop, the cheer 2 s later.
+  const char* cheers[5] = {"sounds/inserting-money1.mp3", "sounds/inserting-money2.mp3",
+                           "sounds/inserting-money1.mp3", "sounds/inserting-money3.mp3",
+                           "sounds/inserting-money2.mp3"};
+  auto inserts = soundTimes("sounds/money-insert.mp3");
+  ASSERT_EQ(inserts.size(), 5u);
+  for (int n = 0; n < 5; ++n) {
+    double due = inserts[std::size_t(n)] + 2;
+    auto cheer = h->first("sound", [&](const eng::TraceRecord& r) {
+      return r.str("file") == cheers[n] && std::abs(r.t - due) <= kFrame + 1e-6;
+    });
+    EXPECT_TRUE(cheer) << "coin " << n + 1;
+  }
+  // Each of the three dragged stickers: applied, then its cheer 4/3 s later.
+  auto applied = soundTimes("sounds/decoration-apply.mp3");
+  ASSERT_EQ(applied.size(), 3u);
+  for (int n = 0; n < 3; ++n) {
+    auto cheer = soundTimes("sounds/decorating" + std::to_string(n + 1) + ".mp3");
+    ASSERT_EQ(cheer.size(), 1u);
+    EXPECT_AT(cheer[0], applied[std::size_t(n)] + k4by3);
+  }
+
+  // The phone call after the last sticker: voice 3 with popup 1, then the
+  // caller's voice 4 with popup 2, then the level-up popup.
+  auto v3 = soundTimes("sounds/collect-money/3.mp3");
+  auto v4 = soundTimes("sounds/collect-money/4.mp3");
+  ASSERT_EQ(v3.size(), 1u);
+  ASSERT_EQ(v4.size(), 1u);
+  EXPECT_AT(v3[0], come[2] + k4by3);
+  EXPECT_AT(come[3], v3[0] + 2 + k4by3);
+  EXPECT_AT(v4[0], come[3] + k4by3);
+  EXPECT_AT(popup[0].t, v4[0] + 3 + 1 + k4by3);
+  EXPECT_TRUE(h->played("congratulation.mp3"));
+}
+
+// Touches before the opening has shown the hint do nothing; the loading
+// screen covers the level for its first 6.2 s.
+TEST_F(Level1Test, OpeningGatesTheFirstTapAndTheLoadingScreenCoversTheStart) {
+  auto* l = level();
+  ASSERT_NE(l, nullptr);
+  double t0 = readyTime();
+  h->advance(6.1);
+  EXPECT_TRUE(l->isLoadingScreenShown());
+  h->advance(0.2);
+  EXPECT_FALSE(l->isLoadingScreenShown());
+
+  const double hintAt = 3 + k4by3 + k4by3 + 5 + k4by3 + 1;
+  ASSERT_TRUE(h->advanceUntil([&] { return now() >= t0 + hintAt - 0.3; }, 20));
+  eng::Vec2 girl = walk.steps[kJump].from(l);
+  h->tap(girl);
+  EXPECT_FALSE(h->played("sounds/girl-jump-on-table.mp3"));
+  EXPECT_FALSE(l->hintHand()->isVisible());
+  EXPECT_FALSE(l->canJump());
+
+  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 2));
+  EXPECT_AT(now(), t0 + hintAt);
+  EXPECT_TRUE(l->hintHand()->isVisible());
+  // The hand points at the girl.
+  EXPECT_TRUE(l->girl()->getBoundingBox().containsPoint(l->hintTip()));
+  h->tap(girl);
+  EXPECT_TRUE(h->played("sounds/girl-jump-on-table.mp3"));
+  EXPECT_FALSE(l->canJump());
+  EXPECT_FALSE(l->hintHand()->isVisible());
+  EXPECT_EQ(l->hintHand()->getPosition(), eng::Vec2(500, 860));
+}
+
+// A coin let go beside the slot glides home within 0.3 s and bobs again;
+// picked again it shows the hand again and drops.
+TEST_F(Level1Test, CoinLetGoBesideTheSlotGlidesBackAndCanBePickedAgain) {
+  playTo(kFirstCoin);
+  auto* l = level();
+  ASSERT_TRUE(h->advanceUntil([&] { return l->moneyItems()[0].enabled; }, 10));
+  const DragItem& coin = l->moneyItems()[0];
+  eng::Vec2 home = coin.home;
+  EXPECT_TRUE(l->hintHand()->getBoundingBox().containsPoint({470, 640})); // over the slot
+
+  // Picked: the hand shows and the money timeline holds the coin's rest frame.
+  eng::Vec2 beside{300, 420};
+  h->touchBegin(walk.steps[kFirstCoin].from(l));
+  h->step();
+  EXPECT_TRUE(coin.dragging);
+  EXPECT_TRUE(l->hintHand()->isVisible());
+  EXPECT_FALSE(l->moneyTimeline()->isPlaying());
+  EXPECT_EQ(l->moneyTimeline()->getCurrentFrame(), 40);
+  h->touchMove(beside);
+  h->step();
+  EXPECT_EQ(coin.node->getPosition(), beside);
+  h->touchEnd(beside);
+  h->step();
+  EXPECT_FALSE(coin.dragging);
+  EXPECT_FALSE(l->hintHand()->isVisible());
+  EXPECT_EQ(l->lastReleasedMoney(), 1);
+  h->step(7);
+  EXPECT_NE(coin.node->getPosition(), home); // still gliding
+  EXPECT_FALSE(l->moneyTimeline()->isPlaying());
+  h->step(1); // 0.3 s after the release
+  EXPECT_NEAR(coin.node->getPosition().x, home.x, 1e-6);
+  EXPECT_NEAR(coin.node->getPosition().y, home.y, 1e-6);
+  EXPECT_TRUE(l->moneyTimeline()->isPlaying());
+  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "moneyAni1");
+  EXPECT_FALSE(h->played("sounds/money-insert.mp3"));
+
+  // Again, now onto the slot.
+  h->drag(walk.steps[kFirstCoin].from(l), walk.steps[kFirstCoin].to(l));
+  EXPECT_TRUE(h->played("sounds/money-insert.mp3"));
+  EXPECT_FALSE(coin.enabled);
+  EXPECT_FALSE(coin.node->isVisible());
+  EXPECT_FALSE(l->hintHand()->isVisible());
+  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "MoneyDrop1");
+  // A dropped coin cannot be picked again.
+  std::size_t picks = soundTimes("sounds/selection.mp3").size();
+  h->tap(home);
+  EXPECT_EQ(soundTimes("sounds/selection.mp3").size(), picks);
+}
+
+// The last sticker goes on with a tap; after it only the common buttons
+// react.
+TEST_F(Level1Test, LastStickerIsTappedAndThenNothingElseReacts) {
+  playTo(kLastSticker);
+  auto* l = level();
+  ASSERT_TRUE(h->advanceUntil([&] { return l->decorations()[3].enabled; }, 10));
+  h->touchBegin(walk.steps[kLastSticker].from(l));
+  h->step();
+  EXPECT_FALSE(l->decorations()[3].enabled);
+  EXPECT_FALSE(l->decorations()[3].dragging);
+  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "DecoItemDrop4");
+  EXPECT_TRUE(l->moneyTimeline()->isPlaying());
+  h->touchEnd(walk.steps[kLastSticker].from(l));
+  h->step();
+
+  double t = now();
+  for (auto& d : l->decorations()) h->tap(d.home);
+  for (auto& m : l->moneyItems()) h->tap(m.home);
+  h->tap(LevelBase::centreInWorld(l->girl()));
+  h->tap(LevelBase::centreInWorld(l->dummyItem()));
+  EXPECT_TRUE(soundsAfter(t).empty());
+}
+
+// Home while the girl is on the phone: the voice stops, 1 is stored, the
+// rest of the call never plays and the map's hint marks level 2.
+TEST_F(Level1Test, HomeDuringThePhoneCallGoesToTheMapAtRowOne) {
+  playTo(kLastSticker + 1);
+  ASSERT_TRUE(h->advanceUntil([&] { return h->played("sounds/collect-money/3.mp3"); }, 15));
+  h->step();
+  h->clearTrace();
+  h->tap(LevelBase::centreInWorld(level()->homeButton()));
+  long stop = indexOf("stop-effects"), click = indexOf("sound", "sounds/selection.mp3");
+  ASSERT_GE(stop, 0);
+  ASSERT_GE(click, 0);
+  EXPECT_LT(stop, click); // the voice stops, then the click
+  EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 1);
+  EXPECT_FALSE(h->settings().getBoolForKey("touchState", true));
+
+  ASSERT_TRUE(h->advanceUntilEvent(
+      "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 2));
+  auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->hintRow(), 1);
+  h->advance(10);
+  EXPECT_FALSE(h->played("sounds/collect-money/4.mp3"));
+  EXPECT_FALSE(h->first("popup"));
+}
+
+// Next clicks, stops every effect and starts level 2; the level's own chains
+// are not stopped, but the scene goes away with them.
+TEST_F(Level1Test, NextClicksStopsEffectsAndStartsLevelTwo) {
+  h->advance(6);
+  h->clearTrace();
+  h->tap(LevelBase::centreInWorld(level()->nextButton()));
+  long stop = indexOf("stop-effects"), click = indexOf("sound", "sounds/selection.mp3");
+  ASSERT_GE(stop, 0);
+  ASSERT_GE(click, 0);
+  EXPECT_LT(click, stop); // the click, then every effect stops
+  EXPECT_FALSE(h->first(
+      "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; }));
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == screens::levelClassName(2) && r.str("phase") == "enter";
+  }));
+}
+
+// With the scene's touches off (a dialog open) a touch does nothing at all:
+// no sparkle, no step, no button.
+TEST_F(Level1Test, TouchesOffMeansNoSparkleNoStepNoButton) {
+  auto* l = level();
+  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 20));
+  h->settings().setBoolForKey("touchState", false);
+  h->clearTrace();
+  h->tap(walk.steps[kJump].from(l));
+  h->tap(LevelBase::centreInWorld(l->homeButton()));
+  EXPECT_TRUE(l->canJump());
+  EXPECT_FALSE(l->touchSparkle()->isActive());
+  EXPECT_TRUE(h->events("sound").empty());
+  EXPECT_FALSE(h->first("stop-effects"));
+  h->settings().setBoolForKey("touchState", true);
+  h->touchBegin(walk.steps[kJump].from(l));
+  h->step();
+  EXPECT_TRUE(l->touchSparkle()->isActive());
+  EXPECT_FALSE(l->canJump());
+}
+
+// The popup's next button leads on to level 2 (the walkthrough's last step).
+TEST_F(Level1Test, PopupNextLeadsToLevelTwo) {
+  playTo(kPopupNext + 1);
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == screens::levelClassName(2) && r.str("phase") == "enter";
+  }));
+}
+
+} // namespace

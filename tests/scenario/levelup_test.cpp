@@ -1,0 +1,169 @@
+// The level-up popup over a finished level: inert until shown, the rating
+// and its stars, the three buttons with the scenes they start, and touches
+// that miss every button still click and reach the level underneath.
+#include "harness.h"
+
+#include "base/loadAd.h"
+#include "engine/events.h"
+#include "engine/particles.h"
+#include "screens/LevelUp.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A finished level: a bare layer that counts the touches it sees.
+class FinishedLevel : public loadAd {
+public:
+  int touches = 0;
+  static std::shared_ptr<eng::Scene> scene(FinishedLevel** out) {
+    auto s = eng::Scene::create();
+    auto l = std::make_shared<FinishedLevel>();
+    l->setName("FinishedLevel");
+    auto listener = eng::TouchListener::create();
+    listener->setSwallowTouches(true);
+    FinishedLevel* self = l.get();
+    listener->onTouchBegan = [self](eng::Touch&) {
+      ++self->touches;
+      return true;
+    };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                          self);
+    *out = self;
+    s->addChild(l);
+    return s;
+  }
+};
+
+struct LevelUpTest : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  FinishedLevel* level = nullptr;
+  LevelUp* popup = nullptr;
+
+  void start(int number, std::uint64_t seed = 1) {
+    h.reset(); // one harness at a time: it owns the director
+    harness::Options o;
+    o.seed = seed;
+    h = std::make_unique<harness::Harness>(std::move(o));
+    Policy::writeStartValues();
+    h->run(FinishedLevel::scene(&level));
+    auto p = LevelUp::createLevelUp(nullptr, level, number);
+    ASSERT_NE(p, nullptr);
+    popup = p.get();
+    level->addChild(p, 20);
+  }
+  void show() {
+    popup->showLevel();
+    h->step();
+  }
+  eng::Vec2 button(const std::string& name) {
+    return *h->worldCentre(popup->panel()->getChildByName(name));
+  }
+  eng::ParticleSystem* star(int i) {
+    return dynamic_cast<eng::ParticleSystem*>(
+        popup->panel()->getChildByName("particleStar" + std::to_string(i)));
+  }
+  std::string enteredAfterTap(const std::string& name) {
+    h->clearTrace();
+    h->tap(button(name));
+    h->advance(1);
+    auto r = h->first("scene", [](const eng::TraceRecord& r) { return r.str("phase") == "enter"; });
+    return r ? r->str("name") : "";
+  }
+};
+
+TEST_F(LevelUpTest, InertUntilShownThenRatesOneOrTwoStars) {
+  std::set<int> ratings;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    start(4, seed);
+    ASSERT_NE(popup->panel(), nullptr);
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(star(i)->isActive()) << i;
+    // Not shown yet: its buttons do nothing and it does not click.
+    h->tap(button("home"));
+    EXPECT_FALSE(h->played("sounds/selection.mp3"));
+    h->advance(1);
+    EXPECT_EQ(h->find("FinishedLevel"), level);
+
+    show();
+    auto rec = h->first("popup");
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->num("level"), 4);
+    int r = int(rec->num("rating"));
+    EXPECT_EQ(r, popup->rating());
+    ratings.insert(r);
+    EXPECT_TRUE(h->played("congratulation.mp3"));
+    EXPECT_TRUE(star(1)->isActive());
+    EXPECT_EQ(star(2)->isActive(), r == 2);
+    EXPECT_FALSE(star(3)->isActive()); // a third star never comes
+    EXPECT_TRUE(popup->isTouchEnabled());
+  }
+  EXPECT_EQ(ratings, (std::set<int>{1, 2}));
+}
+
+struct ButtonCase {
+  int level;
+  const char* button;
+  std::string scene;
+};
+
+TEST_F(LevelUpTest, ButtonsStartTheMapTheSameLevelOrTheNext) {
+  const ButtonCase cases[] = {
+      {1, "home", "GamePlaySceneSelection"},    {1, "refresh", screens::levelClassName(1)},
+      {1, "next", screens::levelClassName(2)},  {5, "refresh", screens::levelClassName(5)},
+      {9, "next", screens::levelClassName(10)},
+  };
+  for (const auto& c : cases) {
+    start(c.level);
+    show();
+    EXPECT_EQ(enteredAfterTap(c.button), c.scene) << c.level << " " << c.button;
+    EXPECT_TRUE(h->played("sounds/selection.mp3"));
+  }
+}
+
+TEST_F(LevelUpTest, RefreshStartsAFreshLevelOne) {
+  start(1);
+  show();
+  eng::Node* before = h->find("FinishedLevel");
+  ASSERT_EQ(enteredAfterTap("refresh"), "GamePlaySceneCollectMoney");
+  EXPECT_NE(h->find("GamePlaySceneCollectMoney"), before);
+  // The new level's opening starts from its beginning.
+  EXPECT_TRUE(h->played("sounds/collectstart.mp3"));
+}
+
+TEST_F(LevelUpTest, MissStillClicksAndReachesTheLevelBelow) {
+  start(2);
+  show();
+  int seen = level->touches;
+  h->clearTrace();
+  h->tap({20, 940}); // far from every button
+  EXPECT_TRUE(h->played("sounds/selection.mp3"));
+  EXPECT_EQ(level->touches, seen + 1);
+  h->advance(1);
+  EXPECT_FALSE(h->first("scene"));
+  EXPECT_EQ(h->find("FinishedLevel"), level);
+}
+
+TEST_F(LevelUpTest, StartByNumberCoversTheTenLevelsOnly) {
+  start(3);
+  for (int n : {0, 11, -1}) {
+    h->clearTrace();
+    popup->runSceneNumber(n);
+    h->advance(1);
+    EXPECT_FALSE(h->first("scene")) << n;
+  }
+  for (int n = 1; n <= 10; ++n) {
+    start(3);
+    h->clearTrace();
+    popup->runSceneNumber(n);
+    h->advance(1);
+    auto r = h->first("scene", [](auto& r) { return r.str("phase") == "enter"; });
+    ASSERT_TRUE(r) << n;
+    EXPECT_EQ(r->str("name"), screens::levelClassName(n));
+  }
+}
+
+} // namespace
