@@ -14,6 +14,10 @@
 #include "platform/net/curl_http.h"
 #include "platform/store/sqlite_settings.h"
 #include "promo/PromoConfig.h"
+#if defined(HAVE_PLATFORM_DESKTOP)
+#include "platform/desktop/java_part.h"
+#include "platform/desktop/url_opener.h"
+#endif
 #if defined(HAVE_PLATFORM_SDL)
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -229,6 +233,12 @@ int runGame(const RunOptions& o) {
   s.random = eng::makeSeededRandom(seed);
   s.renderer = eng::makeNullRenderer(640, 960);
   s.audio = std::make_unique<headless::RecordingAudio>();
+#if defined(HAVE_PLATFORM_DESKTOP)
+  // The stand-in for the app's Java part: banner and interstitial
+  // placeholders (none with --no-ads) and saving photos.
+  s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds);
+  s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>();
+#endif
 #if defined(HAVE_PLATFORM_SDL)
   std::unique_ptr<sdl::SdlApp> window;
   if (!o.headless) {

@@ -20,9 +20,38 @@ namespace eng {
 
 // ------------------------------------------------------------------- trace
 
+namespace {
+// Length of the well-formed UTF-8 sequence starting at s[i], 0 when it is not.
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  std::size_t n = c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  if (n == 3 && ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) > 0x9F))) return 0;
+  if (n == 4 && ((c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) > 0x8F))) return 0;
+  return n;
+}
+} // namespace
+
+// Trace lines must stay valid JSON whatever a server or a file sent: bytes
+// that are not well-formed UTF-8 become U+FFFD.
 std::string jsonQuote(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      std::size_t n = utf8Length(s, i);
+      if (n == 0) {
+        out += "\\ufffd";
+        ++i;
+      } else {
+        out.append(s, i, n);
+        i += n;
+      }
+      continue;
+    }
     switch (c) {
     case '"':
       out += "\\\"";
@@ -40,7 +69,7 @@ std::string jsonQuote(const std::string& s) {
       out += "\\t";
       break;
     default:
-      if (c < 0x20) {
+      if (c < 0x20 || c == 0x7f) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\u%04x", c);
         out += buf;
@@ -48,6 +77,7 @@ std::string jsonQuote(const std::string& s) {
         out += char(c);
       }
     }
+    ++i;
   }
   return out + "\"";
 }

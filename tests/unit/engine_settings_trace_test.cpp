@@ -126,3 +126,22 @@ TEST(TraceLine, FileGetsOneLinePerRecordAsItHappens) {
 }
 
 } // namespace
+
+// A trace line stays valid JSON whatever bytes a server sent.
+TEST(TraceJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain", "\"plain\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"a\xff"
+       "b",
+       "\"a\\ufffdb\""},
+      {"\xc3", "\"\\ufffd\""},                       // cut short
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""}, // a lone surrogate
+      {"\xe2\x82\xac", "\"\xe2\x82\xac\""},          // the euro sign
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eng::jsonQuote(c.in), c.out) << c.out;
+}
