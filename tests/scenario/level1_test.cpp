@@ -189,6 +189,35 @@ TEST_F(Level1Test, OpeningGatesTheFirstTapAndTheLoadingScreenCoversTheStart) {
   EXPECT_EQ(l->hintHand()->getPosition(), eng::Vec2(500, 860));
 }
 
+// At each tap the hint hand's finger is on the thing to tap, and the
+// coins' hand stands over the piggy bank's slot.
+TEST_F(Level1Test, HintHandPointsAtEachTapTarget) {
+  auto* l = level();
+  auto pointsAt = [&](eng::Node* target) {
+    return target && target->getBoundingBox().containsPoint(l->hintTip());
+  };
+  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 20));
+  EXPECT_TRUE(pointsAt(l->girl()));
+  playTo(kFetch);
+  ASSERT_TRUE(h->advanceUntil([&] { return l->canFetch(); }, 20));
+  EXPECT_TRUE(l->hintHand()->isVisible());
+  EXPECT_TRUE(pointsAt(l->girl()));
+  playTo(kTakeMoney);
+  ASSERT_TRUE(h->advanceUntil([&] { return l->canTakeMoney(); }, 20));
+  EXPECT_TRUE(l->hintHand()->isVisible());
+  EXPECT_TRUE(pointsAt(l->dummyItem()));
+  EXPECT_TRUE(l->moneyInHand()->isVisible());
+  EXPECT_TRUE(l->piggyInHand()->isVisible());
+  playTo(kFirstCoin);
+  ASSERT_TRUE(h->advanceUntil([&] { return l->moneyItems()[0].enabled; }, 10));
+  EXPECT_FALSE(l->hintHand()->isVisible()); // shown only while a coin is dragged
+  EXPECT_FALSE(l->moneyInHand()->isVisible());
+  EXPECT_FALSE(l->piggyInHand()->isVisible());
+  eng::Rect stage = l->moneyStage()->getBoundingBox();
+  EXPECT_EQ(stage.origin, eng::Vec2(0, 0)); // item positions are screen positions
+  EXPECT_TRUE(l->hintHand()->getBoundingBox().containsPoint({470, 640}));
+}
+
 // A coin let go beside the slot glides home within 0.3 s and bobs again;
 // picked again it shows the hand again and drops.
 TEST_F(Level1Test, CoinLetGoBesideTheSlotGlidesBackAndCanBePickedAgain) {

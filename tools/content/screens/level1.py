@@ -245,7 +245,7 @@ def girl(ctx):
         csb.sprite("PiggBone", "level1/piggySmall.png", position=(-8, -14), visible=False, z=1),
         csb.sprite("Mobile", "level1/phone.png", position=(0, -6), visible=False, z=1),
     ]
-    arm = csb.node("RightArmBone1", position=(-50, 186), z=1, children=[
+    arm = csb.node("RightArmBone1", position=(-50, 186), z=3, children=[
         csb.sprite("UpperArm", "level1/girl_upperArm.png", anchor=(0.5, 1)),
         csb.node("RightArmBone2", position=(0, -58), children=[
             csb.sprite("LowerArm", "level1/girl_lowerArm.png", anchor=(0.5, 1)),
@@ -283,20 +283,20 @@ def girl(ctx):
     # MobileOnEar: the phone comes out and goes to her ear (frame 140: in her
     # hand at her side; frame 198: at her ear).
     tl.animation("MobileOnEar", 140, 198)
-    tl.track(arm1, "rotation", [(140, 0), (185, -150, "inout"), (198, -150)])
-    tl.track(arm2, "rotation", [(140, 0), (185, -25, "inout"), (198, -25)])
+    tl.track(arm1, "rotation", [(140, 0), (185, 120, "inout"), (198, 120)])
+    tl.track(arm2, "rotation", [(140, 0), (185, 117, "inout"), (198, 117)])
     tl.track(arm1 + "/RightArmBone2/RightArmBone3/Mobile", "visible", [(140, True)])
     # TalkingOnPhone: nodding while she talks (looped); frame 230 is the
     # still pose with the phone at her ear.
     tl.animation("TalkingOnPhone", 200, 260)
-    tl.track(arm1, "rotation", [(200, -150), (260, -150)])
-    tl.track(arm2, "rotation", [(200, -25), (260, -25)])
+    tl.track(arm1, "rotation", [(200, 120), (260, 120)])
+    tl.track(arm2, "rotation", [(200, 117), (260, 117)])
     tl.track("Main/BodyBone/Head", "rotation", [(200, 0), (215, 6, "inout"), (230, 0, "inout"),
                                                 (245, -6, "inout"), (260, 0, "inout")])
     # MobileHandBack: the phone goes back down and away (1 s).
     tl.animation("MobileHandBack", 270, 330)
-    tl.track(arm1, "rotation", [(270, -150), (315, 0, "inout"), (330, 0)])
-    tl.track(arm2, "rotation", [(270, -25), (315, 0, "inout"), (330, 0)])
+    tl.track(arm1, "rotation", [(270, 120), (315, 0, "inout"), (330, 0)])
+    tl.track(arm2, "rotation", [(270, 117), (315, 0, "inout"), (330, 0)])
     tl.track(arm1 + "/RightArmBone2/RightArmBone3/Mobile", "visible",
              [(270, True), (315, False)])
     ctx.scene("CollectSk2.csb", "CollectSk2", [main], tl, size=GIRL_SIZE)
@@ -525,32 +525,38 @@ def room(ctx):
                       visible=False, z=6),
         kit.hand_pointer(kit.hand_for((GIRL_FLOOR[0], GIRL_FLOOR[1] + 170)), visible=False),
     ]
+    # The tracks follow the story in frame order, so any frame shows the
+    # room as it is at that moment (the girl stays on the table, the piggy
+    # bank stays in her arms).
     tl = csb.Timeline()
+    story_end = 460
     # GirlCome: she walks in from the right (4/3 s).
     tl.animation("GirlCome", 0, 80)
-    tl.track("Sk2", "position", [(0, GIRL_OFF), (76, GIRL_FLOOR, "out"), (80, GIRL_FLOOR)])
     # GirlMoveOnpaigy: she climbs onto the table next to the piggy bank (2 s).
     tl.animation("GirlMoveOnpaigy", 90, 210)
-    tl.track("Sk2", "position", [(90, GIRL_FLOOR), (130, (430, 300), "out"),
-                                 (160, (480, 470), "out"), (190, GIRL_TABLE, "in"),
-                                 (210, GIRL_TABLE)])
+    tl.track("Sk2", "position", [(0, GIRL_OFF), (76, GIRL_FLOOR, "out"), (90, GIRL_FLOOR),
+                                 (130, (430, 300), "out"), (160, (480, 470), "out"),
+                                 (190, GIRL_TABLE, "in"), (story_end, GIRL_TABLE)])
     # PaigyMoveOnGirl: the piggy bank hops into her arms (1 s).
     tl.animation("PaigyMoveOnGirl", 220, 280)
-    tl.track("SleepBg", "position", [(220, PIGGY_SLEEP_AT), (250, (450, 560), "out"),
-                                     (275, (478, 520), "in"), (280, (478, 520))])
-    tl.track("SleepBg", "scale", [(220, 1), (275, 0.55, "in"), (280, 0.55)])
-    tl.track("SleepBg", "visible", [(220, True), (276, False)])
-    # MoneyBgComing: the close-up of the piggy bank slides up (4/3 s).
+    tl.track("SleepBg", "position", [(0, PIGGY_SLEEP_AT), (220, PIGGY_SLEEP_AT),
+                                     (250, (450, 560), "out"), (275, (478, 520), "in"),
+                                     (story_end, (478, 520))])
+    tl.track("SleepBg", "scale", [(0, 1), (220, 1), (275, 0.55, "in"), (story_end, 0.55)])
+    tl.track("SleepBg", "visible", [(0, True), (276, False), (story_end, False)])
+    # MoneyBgComing: the close-up of the piggy bank slides up (4/3 s). After
+    # it the money timeline owns the close-up (it takes it away itself).
     tl.animation("MoneyBgComing", 290, 370)
-    tl.track("MoneyDropBg", "visible", [(290, True)])
-    tl.track("MoneyDropBg", "position", [(290, (0, -H)), (360, (0, 0), "out"), (370, (0, 0))])
-    tl.track("MoneyDropBg", "opacity", [(290, 0), (330, 255), (370, 255)])
+    tl.track("MoneyDropBg", "visible", [(0, False), (290, True), (370, True)])
+    tl.track("MoneyDropBg", "position", [(0, (0, -H)), (290, (0, -H)), (360, (0, 0), "out"),
+                                         (370, (0, 0))])
+    tl.track("MoneyDropBg", "opacity", [(0, 0), (290, 0), (330, 255), (370, 255)])
     # PaigyMoveOnShelve: the decorated piggy bank flies up onto the shelf.
-    tl.animation("PaigyMoveOnShelve", 380, 460)
-    tl.track("ShelfPiggy", "visible", [(380, True)])
+    tl.animation("PaigyMoveOnShelve", 380, story_end)
+    tl.track("ShelfPiggy", "visible", [(0, False), (380, True), (story_end, True)])
     tl.track("ShelfPiggy", "position", [(380, (320, 420)), (450, SHELF_AT, "inout"),
-                                        (460, SHELF_AT)])
-    tl.track("ShelfPiggy", "scale", [(380, 2.2), (450, 1, "inout"), (460, 1)])
+                                        (story_end, SHELF_AT)])
+    tl.track("ShelfPiggy", "scale", [(380, 2.2), (450, 1, "inout"), (story_end, 1)])
     ctx.scene("CollectMoneyScene1.csb", "CollectMoneyScene1", kids, tl)
     for tl_file, path in (("CollectSk2.csb", "Sk2"), ("CollectSk1.csb", "Sk1"),
                           ("CollectSleepingAni.csb", "SleepBg"),
