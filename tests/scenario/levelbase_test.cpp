@@ -1,0 +1,190 @@
+// What the level skeleton gives the levels with a photo button and choice
+// grids (levels 5, 7 and 10), on a small level of its own: the photo hides
+// the buttons and the grid behind the frame and brings them back only when
+// the capture worked; the grid shows one page at a time, wraps its pages,
+// and flies a picked picture onto its target.
+#include "harness.h"
+
+#include "engine/render.h"
+#include "levels/LevelBase.h"
+#include "screens/Policy.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A renderer that "saves" frames as told (headless captures need one).
+class SavingRenderer : public eng::Renderer {
+public:
+  explicit SavingRenderer(bool saves) : saves_(saves), null_(eng::makeNullRenderer()) {}
+  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
+    return null_->loadTexture(path);
+  }
+  void releaseTexture(int id) override { null_->releaseTexture(id); }
+  void renderFrame(const std::vector<const eng::DrawCommand*>&) override {}
+  bool saveLastFrame(const std::string&) override { return saves_; }
+  int pixelWidth() const override { return 640; }
+  int pixelHeight() const override { return 960; }
+  bool drawsEveryFrame() const override { return false; }
+
+private:
+  bool saves_;
+  std::unique_ptr<eng::Renderer> null_;
+};
+
+LevelLayout photoLayout() {
+  LevelLayout l;
+  l.number = 5;
+  l.photoButton = true;
+  l.photoPosition = {180, 870};
+  l.nextPosition = {250, 870};
+  l.homePosition = {40, 870};
+  l.soundPosition = {110, 870};
+  l.hintHand = false;
+  l.completionEffect = false;
+  return l;
+}
+
+// Two categories of two pages of three cells, a tool button and a target.
+class PhotoLevel : public LevelBase {
+public:
+  PhotoLevel() : LevelBase(photoLayout()) {}
+  bool init(eng::PhysicsWorld* world) {
+    setName("PhotoLevel");
+    initLevel(world);
+    auto panel = eng::Node::create();
+    panel->setPosition(500, 300);
+    addChild(panel, 3);
+    grid_.panel = panel.get();
+    grid_.cells.assign(2, std::vector<std::vector<eng::Node*>>(2));
+    for (int c = 0; c < 2; ++c)
+      for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 3; ++k) {
+          auto cell = eng::Sprite::create("home.png");
+          cell->setPosition(0, 150.0 * k);
+          panel->addChild(cell, 2);
+          grid_.cells[std::size_t(c)][std::size_t(p)].push_back(cell.get());
+        }
+    auto tool = eng::Sprite::create("next.png");
+    tool->setPosition(600, 100);
+    addChild(tool, 2);
+    photoHidden_.push_back(tool.get());
+    toolButton = tool.get();
+    auto t = eng::Sprite::create("next.png");
+    t->setPosition(200, 400);
+    t->setVisible(false);
+    addChild(t, 2);
+    target = t.get();
+    LoadButton();
+    return true;
+  }
+  using LevelBase::forwardButtonTapped;
+  eng::Node* toolButton = nullptr;
+  eng::Sprite* target = nullptr;
+};
+
+struct LevelBaseTest : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  PhotoLevel* level = nullptr;
+
+  void start(bool captureSaves = true) {
+    h.reset();
+    harness::Options o;
+    o.renderer = std::make_unique<SavingRenderer>(captureSaves);
+    h = std::make_unique<harness::Harness>(std::move(o));
+    Policy::writeStartValues();
+    h->run(LevelBase::makeLevelScene<PhotoLevel>());
+    level = dynamic_cast<PhotoLevel*>(h->find("PhotoLevel"));
+    ASSERT_NE(level, nullptr);
+    h->advance(7); // past the loading screen
+  }
+  std::vector<bool> shown() {
+    std::vector<bool> out;
+    for (auto& c : level->grid().cells)
+      for (auto& p : c)
+        for (auto* cell : p) out.push_back(cell->isVisible());
+    return out;
+  }
+};
+
+struct PhotoCase {
+  bool captureSaves;
+  bool restored; // buttons back, frame gone, photo allowed again, message sent
+};
+
+TEST_F(LevelBaseTest, PhotoHidesTheButtonsUntilTheCaptureWorked) {
+  for (const PhotoCase c : {PhotoCase{true, true}, PhotoCase{false, false}}) {
+    start(c.captureSaves);
+    h->clearTrace();
+    h->touchBegin(LevelBase::centreInWorld(level->photoButton()));
+    h->step();
+    EXPECT_TRUE(h->played("sounds/camera.mp3"));
+    EXPECT_FALSE(level->isPhotoReady());
+    EXPECT_TRUE(level->photoFrame()->isVisible());
+    for (eng::Node* n : {level->homeButton(), level->nextButton(), level->photoButton(),
+                         level->toolButton, level->grid().panel})
+      EXPECT_FALSE(n->isVisible());
+    h->touchEnd(LevelBase::centreInWorld(level->photoButton()));
+    h->step(3);
+    auto capture = h->first("capture");
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->str("file"), "GalleryImageName.png");
+    EXPECT_EQ(capture->flag("ok"), c.captureSaves);
+
+    EXPECT_EQ(level->isPhotoReady(), c.restored);
+    EXPECT_EQ(level->photoFrame()->isVisible(), !c.restored);
+    for (eng::Node* n :
+         {level->homeButton(), level->nextButton(), level->photoButton(), level->toolButton})
+      EXPECT_EQ(n->isVisible(), c.restored);
+    EXPECT_FALSE(level->grid().panel->isVisible()); // the grid stays closed
+    EXPECT_EQ(bool(h->first("bridge-out",
+                            [](auto& r) {
+                              return r.str("envelope").find("savePhoto") != std::string::npos;
+                            })),
+              c.restored);
+  }
+}
+
+TEST_F(LevelBaseTest, GridShowsOnePageAndWrapsAround) {
+  start();
+  auto& g = level->grid();
+  g.category = 1;
+  g.page = 0;
+  level->gridFun();
+  // category 1, page 0 is the third group of three cells
+  EXPECT_EQ(shown(), (std::vector<bool>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0}));
+  level->turnGridPage(+1);
+  EXPECT_EQ(g.page, 1);
+  level->turnGridPage(+1);
+  EXPECT_EQ(g.page, 0);
+  level->turnGridPage(-1);
+  EXPECT_EQ(g.page, 1);
+  EXPECT_EQ(shown(), (std::vector<bool>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}));
+  level->gridFunOut();
+  EXPECT_EQ(shown(), std::vector<bool>(12, false));
+  EXPECT_FALSE(g.panel->isVisible());
+}
+
+TEST_F(LevelBaseTest, PickedPictureFliesOntoItsTarget) {
+  start();
+  eng::Node* cell = level->grid().cells[0][0][2];
+  std::size_t before = level->getChildren().size();
+  level->updateTexture(0, "camera.png", cell, level->target);
+  ASSERT_EQ(level->getChildren().size(), before + 1);
+  eng::Node* flying = level->getChildren().back().get();
+  EXPECT_EQ(flying->getPosition(), eng::Vec2(500, 600)); // the cell, in the layer's space
+  h->advance(0.4);
+  EXPECT_FALSE(level->target->isVisible());
+  h->advance(0.4);
+  EXPECT_TRUE(level->target->isVisible());
+  EXPECT_NE(level->target->getTexture()->path.find("camera.png"), std::string::npos);
+  EXPECT_TRUE(h->played("Dressselection.mp3"));
+  EXPECT_EQ(level->getChildren().size(), before); // the flying picture is gone
+
+  // The painted categories only place the picture; nothing flies.
+  level->updateTexture(2, "home.png", cell, level->target);
+  h->advance(1);
+  EXPECT_NE(level->target->getTexture()->path.find("camera.png"), std::string::npos);
+}
+
+} // namespace
