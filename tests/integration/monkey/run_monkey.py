@@ -4,10 +4,11 @@
   run_monkey.py run   --binary B --data DIR --events N --seed S [--fault-server PY]
   run_monkey.py twice --binary B --data DIR --events N --seed S
 
-`run` plays N random events headless, against the fault-injecting promotion server when one
-is given (its /chaos/ paths answer bad rules and pictures), and checks the exit status, the
-monkey's closing line and the sanitizers' output. `twice` plays the same seed twice without a
-server and checks that the two traces are the same bytes.
+`run` plays N random events headless with the advertisements of the Java part's desktop
+stand-in, against the fault-injecting promotion server when one is given (its /chaos/ paths
+answer bad rules and pictures), and checks the exit status, the monkey's closing line and the
+sanitizers' output. `twice` plays the same seed twice without a server or advertisements and
+checks that the two traces are the same bytes.
 
 Every run is bounded in wall time; the data folders are made fresh under DIR.
 """
@@ -29,7 +30,7 @@ def fresh(folder):
 
 
 def play(args, data, extra):
-    command = [args.binary, "--headless", "--no-ads", "--monkey", str(args.events),
+    command = [args.binary, "--headless", "--monkey", str(args.events),
                "--seed", str(args.seed), "--data", data] + extra
     env = dict(os.environ)
     # Nothing of the run reaches the user's desktop: no browser is opened and
@@ -92,6 +93,7 @@ def main():
         if args.fault_server:
             server, port = start_fault_server(args.fault_server)
             extra = ["--promo-server", "http://127.0.0.1:%d/chaos" % port]
+        # The desktop stand-in of the Java part answers with its advertisements.
         try:
             play(args, fresh(os.path.join(args.data, "run")), extra)
         finally:
@@ -104,7 +106,7 @@ def main():
     for name in ("first", "second"):
         data = fresh(os.path.join(args.data, name))
         trace = os.path.join(data, "trace.jsonl")
-        play(args, data, ["--trace", trace])
+        play(args, data, ["--no-ads", "--trace", trace])
         with open(trace, "rb") as f:
             traces.append(f.read())
     if traces[0] != traces[1]:
