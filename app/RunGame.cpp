@@ -160,6 +160,7 @@ bool gReached = false;
 // Screenshots of the walkthroughs: DIR/<screen>-00.png when a screen has
 // settled (its fade over), then DIR/<screen>-<nn>.png after step nn-1. The
 // settled picture also covers a screen whose only step leaves it at once.
+// The level-up popup, a layer over its level, gets its own pictures.
 class ShotTaker {
 public:
   explicit ShotTaker(std::string dir) : dir_(std::move(dir)) {
@@ -170,9 +171,23 @@ public:
   void frame() {
     auto& d = eng::Director::instance();
     eng::Node* layer = autoplay::runningLayer();
-    if (d.isInTransition() || !layer || layer->getName() == shown_) return;
-    shown_ = layer->getName();
-    save(shown_, 0);
+    if (d.isInTransition() || !layer) return;
+    if (layer->getName() != shown_) {
+      shown_ = layer->getName();
+      popupSince_ = -1;
+      popupTaken_ = false;
+      save(shown_, 0);
+    }
+    // The level-up popup, once it has come in: LevelUp-<level>.png.
+    eng::Node* popup = layer->findByName("LevelUp");
+    if (popupTaken_ || !popup || !autoplay::isShown(popup)) return;
+    if (popupSince_ < 0) popupSince_ = d.getGameTime();
+    if (d.getGameTime() - popupSince_ < kPopupSettle) return;
+    popupTaken_ = true;
+    int level = 0;
+    for (int n = 1; n <= 10; ++n)
+      if (screens::levelClassName(n) == shown_) level = n;
+    save("LevelUp", level);
   }
   void step(const std::string& screen, int index) { save(screen, index + 1); }
 
@@ -187,7 +202,10 @@ private:
     if (!eng::Director::instance().saveScreenshot(path))
       eng::log("shots: cannot write %s", path.c_str());
   }
+  static constexpr double kPopupSettle = 0; // the walkthroughs tap on at once
   std::string dir_, shown_;
+  double popupSince_ = -1;
+  bool popupTaken_ = false;
 };
 
 // Ends the run when the named screen (or the popup, or the end panel) shows.

@@ -6,7 +6,8 @@
 #
 # One run plays the game from the start sequence as far as the walkthroughs
 # lead; then each level is started on its own and played to its popup, so a
-# level shows up even when the way to it is not built yet.
+# level shows up even when the way to it is not built yet. A level's popup
+# pictures are LevelUp-<level>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +37,8 @@ play() { # name, then the game's options
 
 play start --autoplay --until endpanel --seconds 1800
 for n in 1 2 3 4 5 6 7 8 9 10; do
-  play "level$n" --level "$n" --autoplay --until levelup --seconds 600
+  # Past the popup, which waits there for the player: its picture is taken too.
+  play "level$n" --level "$n" --autoplay --seconds 400
 done
 
 # Debian's python3 has PIL; another python on the PATH may not.
