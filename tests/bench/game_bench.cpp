@@ -91,11 +91,13 @@ void updateScreen(benchmark::State& state, const Screen& screen) {
   auto scene = screen.make();
   h.run(scene);
   h.advance(1.0);
-  long frames = 0;
+  long frames = 0, before = h.director().getFrameCount();
   for (auto _ : state) {
     h.step(1);
     if (++frames % 3000 == 0) h.clearTrace();
   }
+  // A screen that ended the game (or left) steps nothing: say so.
+  if (h.director().getFrameCount() - before < frames) state.SetLabel("game ended");
   if (isPlaceholder(scene.get())) state.SetLabel("placeholder");
 }
 
