@@ -254,8 +254,15 @@ int runGame(const RunOptions& o) {
 #if defined(HAVE_PLATFORM_DESKTOP)
   // The stand-in for the app's Java part: banner and interstitial
   // placeholders (none with --no-ads) and saving photos.
+  desktop::DesktopUrlOpener::Options urls;
+  if (o.monkey > 0) {
+    // The monkey taps store and privacy links by the hundred and the photo
+    // buttons too: no browser opens, and its photos stay in the data folder.
+    urls.display = false;
+    ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
+  }
   s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds);
-  s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>();
+  s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
 #endif
 #if defined(HAVE_PLATFORM_SDL)
   std::unique_ptr<sdl::SdlApp> window;
