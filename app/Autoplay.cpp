@@ -42,6 +42,16 @@ Player::Player(std::function<void(const std::string&, int, const std::string&)> 
 
 void Player::frame() {
   auto& d = eng::Director::instance();
+  // A step whose touch has been released is finished, even when that touch
+  // took the game to another screen.
+  if (phase_ == Phase::Releasing) {
+    const Walkthrough* done = find(screen_);
+    int index = int(index_);
+    ++index_;
+    phase_ = Phase::Waiting;
+    if (onStep_ && done && index < int(done->steps.size()))
+      onStep_(screen_, index, done->steps[index].label);
+  }
   if (d.isInTransition()) return;
   eng::Node* layer = runningLayer();
   if (!layer) return;
@@ -79,13 +89,8 @@ void Player::frame() {
     d.queueTouch(eng::TouchPhase::Ended, 1, to_);
     phase_ = Phase::Releasing;
     return;
-  case Phase::Releasing: {
-    int done = int(index_);
-    ++index_;
-    phase_ = Phase::Waiting;
-    if (onStep_) onStep_(screen_, done, step.label);
+  case Phase::Releasing:
     return;
-  }
   }
 }
 

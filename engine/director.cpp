@@ -91,6 +91,7 @@ void Director::shutdown() {
   overlay_.reset();
   captures_.clear();
   input_.clear();
+  liveTouches_.clear();
   textures_.removeAllTextures();
   if (services_.http) services_.http->cancelAll();
   if (services_.downloader) services_.downloader->cancelAll();
@@ -216,7 +217,7 @@ void Director::queueKey(KeyCode code, bool pressed) {
 }
 
 void Director::deliverInput() {
-  static std::map<int, Touch> live;
+  auto& live = liveTouches_;
   auto q = std::move(input_);
   input_.clear();
   for (auto& in : q) {

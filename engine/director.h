@@ -207,6 +207,7 @@ private:
     bool pressed;
   };
   std::vector<QueuedInput> input_;
+  std::map<int, Touch> liveTouches_; // touches down, by id
 
   struct Capture {
     std::string file;

@@ -12,6 +12,7 @@
 
 #include "engine/render.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -78,7 +79,9 @@ private:
     int width = 0, height = 0;
   };
   std::map<int, Tex> textures_;
-  int nextId_ = 0;
+  // Ids are unique across renderers, so a picture that outlives a renderer
+  // swapped out can never release another renderer's texture.
+  static inline std::atomic<int> nextId_{0};
 
   std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
   int frameW_ = 0, frameH_ = 0;
