@@ -105,39 +105,10 @@ void exitMenu::setOwnerScaleToOne() {
   if (owner_) owner_->setScaleY(1.0);
 }
 
-void exitMenu::buildPanel(const std::string& file) {
-  if (panel_) panel_->removeFromParent();
-  auto panel = eng::loadSceneFile(file);
-  panel->setPosition(320, 480);
-  panel->setAnchorPoint({0.5, 0.5});
-  panel->setGlobalZOrder(20);
-  addChild(panel);
-  panel_ = panel.get();
-  timeline_ = eng::loadTimeline(file);
-  panel_->runAction(timeline_);
-  timeline_->gotoFrameAndPause(0);
-  text_ = panel_->getChildByName("text");
-  if (!text_) eng::reportMissing("node", file + ":text");
-  auto child = [this, &file](const char* name) -> eng::Node* {
-    eng::Node* n = text_ ? text_->getChildByName(name) : nullptr;
-    if (!n) eng::reportMissing("node", file + ":text/" + name);
-    return n;
-  };
-  yes_ = child("yes");
-  no_ = child("no");
-  rateus_ = nullptr;
-  exitAd0_ = exitAd1_ = nullptr;
-  if (file == "exitMenuPort.csb") {
-    rateus_ = child("rateus");
-    exitAd0_ = dynamic_cast<eng::Sprite*>(child("exitAd_0"));
-    exitAd1_ = dynamic_cast<eng::Sprite*>(child("exitAd_1"));
-  }
-}
-
 void exitMenu::loadDefault() {
-  buildPanel("exitMenu.csb");
-  if (text_) {
-    if (eng::Node* question = text_->getChildByName("Sprite_1")) {
+  exit_.build(this, "exitMenu.csb");
+  if (exit_.text) {
+    if (eng::Node* question = exit_.text->getChildByName("Sprite_1")) {
       auto p = question->getPosition();
       question->setPosition(p.x, p.y + 80);
     }
@@ -167,11 +138,11 @@ void exitMenu::buildPromotionVariant() {
     loadDefault();
     return;
   }
-  buildPanel("exitMenuPort.csb");
-  exitIds_ = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
+  exit_.build(this, "exitMenuPort.csb");
+  exit_.ids = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
   open_ = false;
-  if (exitAd0_) exitAd0_->setTexture(picture);
-  if (exitAd1_) exitAd1_->setTexture(picture);
+  if (exit_.exitAd0) exit_.exitAd0->setTexture(picture);
+  if (exit_.exitAd1) exit_.exitAd1->setTexture(picture);
 }
 
 void exitMenu::registerBackKey() {
@@ -186,17 +157,8 @@ void exitMenu::registerBackKey() {
       keyListener_, kBackKeyPriority);
 }
 
-void exitMenu::cropIcons() {
-  if (!exitAd0_ && !exitAd1_) return;
-  iconRow_ = int(eng::Director::instance().random() % 2);
-  const double top = iconRow_ * kIconSize;
-  if (exitAd0_) exitAd0_->setTextureRect({0, top, double(kIconSize), double(kIconSize)});
-  if (exitAd1_)
-    exitAd1_->setTextureRect({double(kIconSize), top, double(kIconSize), double(kIconSize)});
-}
-
 void exitMenu::onBackKey() {
-  if (!panel_) return;
+  if (!exit_.root) return;
   if (open_)
     closeDialog();
   else
@@ -204,12 +166,12 @@ void exitMenu::onBackKey() {
 }
 
 void exitMenu::openDialog() {
-  cropIcons();
+  exit_.cropIcons();
   open_ = true;
   SendMessageWithParams("hideAd");
   setOwnerScaleToOne();
   disableSceneTouch();
-  if (timeline_) timeline_->play("exitIn", false);
+  exit_.play("exitIn");
   if (menu_) menu_->setEnabled(false);
 }
 
@@ -223,27 +185,27 @@ void exitMenu::closeDialog() {
     setOwnerScaleToOne();
   }
   runAction(eng::seq(eng::delay(0.5), eng::call([this] { enableSceneTouch(); })));
-  if (timeline_) timeline_->play("exitOut", false);
+  exit_.play("exitOut");
   if (menu_) menu_->setEnabled(true);
 }
 
 bool exitMenu::onTouchBegan(eng::Vec2 world) {
-  if (!ready_ || !text_) return false;
-  const eng::Vec2 p = text_->convertToNodeSpace(world);
+  if (!ready_ || !exit_.text) return false;
+  const eng::Vec2 p = exit_.text->convertToNodeSpace(world);
   // Each button is tested on its own; the closed panel keeps them off screen.
-  if (hit(no_, p)) closeDialog();
-  if (hit(rateus_, p)) {
+  if (hit(exit_.no, p)) closeDialog();
+  if (hit(exit_.rateus, p)) {
     closeDialog();
     promo::openStorePage(kOwnAppId, "rate button");
   }
-  if (hit(exitAd0_, p)) {
+  if (hit(exit_.exitAd0, p)) {
     closeDialog();
-    promo::openStorePage(exitIds_[iconRow_ == 0 ? 0 : 2], "exit icon");
+    promo::openStorePage(exit_.iconApp(0), "exit icon");
   }
-  if (hit(exitAd1_, p)) {
+  if (hit(exit_.exitAd1, p)) {
     closeDialog();
-    promo::openStorePage(exitIds_[iconRow_ == 0 ? 1 : 3], "exit icon");
+    promo::openStorePage(exit_.iconApp(1), "exit icon");
   }
-  if (hit(yes_, p)) eng::Director::instance().end(0);
+  if (hit(exit_.yes, p)) eng::Director::instance().end(0);
   return false;
 }

@@ -12,6 +12,7 @@
 #include "base/loadAd.h"
 #include "engine/services.h"
 #include "engine/timeline.h"
+#include "promo/ExitPanel.h"
 
 #include <array>
 #include <memory>
@@ -40,18 +41,15 @@ public:
 
   bool isOpen() const { return open_; }
   bool isReady() const { return ready_; }
-  int iconRow() const { return iconRow_; }
-  bool hasPanel() const { return panel_ != nullptr; }
-  bool isPromotionVariant() const { return exitAd0_ != nullptr; }
+  int iconRow() const { return exit_.iconRow; }
+  bool hasPanel() const { return exit_.root != nullptr; }
+  bool isPromotionVariant() const { return exit_.exitAd0 != nullptr; }
   static constexpr double kTouchBlock = 3;   // seconds of blocked scene touches
-  static constexpr int kIconSize = 200;      // pixels of one icon of the exit picture
   static constexpr int kBackKeyPriority = 3; // fixed priority of the back key listener
 
 protected:
-  void buildPanel(const std::string& file);
   void buildPromotionVariant();
   void registerBackKey();
-  void cropIcons();
   void openDialog();
   void closeDialog();
   void onBackKey();
@@ -60,16 +58,7 @@ protected:
 
   eng::Menu* menu_ = nullptr;
   eng::Node* owner_ = nullptr;
-  eng::Node* panel_ = nullptr;
-  eng::TimelinePtr timeline_;
-  eng::Node* text_ = nullptr;
-  eng::Node* yes_ = nullptr;
-  eng::Node* no_ = nullptr;
-  eng::Node* rateus_ = nullptr;
-  eng::Sprite* exitAd0_ = nullptr;
-  eng::Sprite* exitAd1_ = nullptr;
-  std::array<std::string, 4> exitIds_;
-  int iconRow_ = 0;
+  ExitPanel exit_; // the panel, its buttons and icons
   bool open_ = false;
   bool ready_ = false;
   bool loading_ = false;

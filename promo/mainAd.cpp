@@ -128,7 +128,7 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
 
   // 9.
   firstBackClose_ = false;
-  iconRow_ = 0;
+  exit_.iconRow = 0;
 
   // 10. The exit rules.
   const std::string exitUrl = Promotion::exitRulesUrl();
@@ -177,7 +177,7 @@ void mainAd::playPanel(const std::string& animation) {
 }
 
 void mainAd::playExit(const std::string& animation) {
-  if (exitTimeline_) exitTimeline_->play(animation, false);
+  if (exit_.timeline) exit_.timeline->play(animation, false);
 }
 
 void mainAd::enableMenu() {
@@ -290,40 +290,11 @@ void mainAd::showNewAppsFrame() {
 
 // ------------------------------------------------------------- exit rules
 
-void mainAd::buildExitPanel(const std::string& file) {
-  if (exitPanel_) exitPanel_->removeFromParent();
-  auto panel = eng::loadSceneFile(file);
-  panel->setPosition(320, 480);
-  panel->setAnchorPoint({0.5, 0.5});
-  panel->setGlobalZOrder(20);
-  addChild(panel);
-  exitPanel_ = panel.get();
-  exitTimeline_ = eng::loadTimeline(file);
-  exitPanel_->runAction(exitTimeline_);
-  exitTimeline_->gotoFrameAndPause(0);
-  text_ = exitPanel_->getChildByName("text");
-  if (!text_) eng::reportMissing("node", file + ":text");
-  auto child = [this, &file](const char* name) -> eng::Node* {
-    eng::Node* n = text_ ? text_->getChildByName(name) : nullptr;
-    if (!n) eng::reportMissing("node", file + ":text/" + name);
-    return n;
-  };
-  yes_ = child("yes");
-  no_ = child("no");
-  rateus_ = nullptr;
-  exitAd0_ = exitAd1_ = nullptr;
-  if (file == "exitMenuPort.csb") {
-    rateus_ = child("rateus");
-    exitAd0_ = dynamic_cast<eng::Sprite*>(child("exitAd_0"));
-    exitAd1_ = dynamic_cast<eng::Sprite*>(child("exitAd_1"));
-  }
-}
-
 void mainAd::loadDefault2() {
   secondBackClose_ = false;
   exitOpen_ = false;
   registerBackKey();
-  buildExitPanel("exitMenu.csb");
+  exit_.build(this, "exitMenu.csb");
 }
 
 void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& r) {
@@ -337,15 +308,15 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& r) {
     // The plain dialog, but the promotion's back-key sequence stays.
     exitOpen_ = false;
     registerBackKey();
-    buildExitPanel("exitMenu.csb");
+    exit_.build(this, "exitMenu.csb");
     return;
   }
-  buildExitPanel("exitMenuPort.csb");
-  exitIds_ = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
+  exit_.build(this, "exitMenuPort.csb");
+  exit_.ids = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
   exitOpen_ = false;
   registerBackKey();
-  if (exitAd0_) exitAd0_->setTexture(picture);
-  if (exitAd1_) exitAd1_->setTexture(picture);
+  if (exit_.exitAd0) exit_.exitAd0->setTexture(picture);
+  if (exit_.exitAd1) exit_.exitAd1->setTexture(picture);
 }
 
 void mainAd::registerBackKey() {
@@ -358,15 +329,6 @@ void mainAd::registerBackKey() {
   };
   eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(
       keyListener_, kBackKeyPriority);
-}
-
-void mainAd::cropIcons() {
-  if (!exitAd0_ && !exitAd1_) return;
-  iconRow_ = int(eng::Director::instance().random() % 2);
-  const double top = iconRow_ * kIconSize;
-  if (exitAd0_) exitAd0_->setTextureRect({0, top, double(kIconSize), double(kIconSize)});
-  if (exitAd1_)
-    exitAd1_->setTextureRect({double(kIconSize), top, double(kIconSize), double(kIconSize)});
 }
 
 // --------------------------------------------------------------- closings
@@ -495,13 +457,13 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
   }
 
   // 8. The exit dialog's buttons, each on its own.
-  if (!text_) return false;
-  const eng::Vec2 p = text_->convertToNodeSpace(world);
-  if (inBox(no_, p)) closeExitByTouch("", "");
-  if (inBox(rateus_, p)) closeExitByTouch(kOwnAppId, "rate button");
-  if (inBox(exitAd0_, p)) closeExitByTouch(exitIds_[iconRow_ == 0 ? 0 : 2], "exit icon");
-  if (inBox(exitAd1_, p)) closeExitByTouch(exitIds_[iconRow_ == 0 ? 1 : 3], "exit icon");
-  if (inBox(yes_, p)) eng::Director::instance().end(0);
+  if (!exit_.text) return false;
+  const eng::Vec2 p = exit_.text->convertToNodeSpace(world);
+  if (inBox(exit_.no, p)) closeExitByTouch("", "");
+  if (inBox(exit_.rateus, p)) closeExitByTouch(kOwnAppId, "rate button");
+  if (inBox(exit_.exitAd0, p)) closeExitByTouch(exit_.iconApp(0), "exit icon");
+  if (inBox(exit_.exitAd1, p)) closeExitByTouch(exit_.iconApp(1), "exit icon");
+  if (inBox(exit_.yes, p)) eng::Director::instance().end(0);
   return false;
 }
 
@@ -526,7 +488,7 @@ void mainAd::onBackKey() {
   }
   // 4. The exit dialog.
   if (!exitOpen_) {
-    cropIcons();
+    exit_.cropIcons();
     playPanel("policyOutGoing");
     exitOpen_ = true;
     SendMessageWithParams("hideAd");

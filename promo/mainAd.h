@@ -11,6 +11,7 @@
 #include "base/loadAd.h"
 #include "engine/services.h"
 #include "engine/timeline.h"
+#include "promo/ExitPanel.h"
 #include "promo/promo_rules.h"
 
 #include <array>
@@ -46,10 +47,10 @@ public:
 
   bool isReady() const { return ready_; }
   bool isExitOpen() const { return exitOpen_; }
-  bool hasExitPanel() const { return exitPanel_ != nullptr; }
-  bool isPromotionExit() const { return exitAd0_ != nullptr; }
+  bool hasExitPanel() const { return exit_.root != nullptr; }
+  bool isPromotionExit() const { return exit_.exitAd0 != nullptr; }
   int frame() const { return frame_; }
-  int iconRow() const { return iconRow_; }
+  int iconRow() const { return exit_.iconRow; }
   bool switchA() const { return switchA_; }
   bool switchB() const { return switchB_; }
   bool adIsShown() const;
@@ -57,14 +58,11 @@ public:
   static constexpr double kReadyAfter = 2;      // seconds of ignored touches
   static constexpr double kNewAppsPeriod = 0.7; // seconds per new-apps frame
   static constexpr int kAdShownOpacity = 251;   // the ad counts as shown from here
-  static constexpr int kIconSize = 200;
   static constexpr int kBackKeyPriority = 3;
 
 protected:
   void findPanelNodes();
-  void buildExitPanel(const std::string& file);
   void registerBackKey();
-  void cropIcons();
   void showNewAppsFrame();
   void closeAd();
   void closePrivacyWindow();
@@ -93,15 +91,6 @@ protected:
   eng::Node* link_ = nullptr;
   eng::Node* btnOk_ = nullptr;
 
-  eng::Node* exitPanel_ = nullptr;
-  eng::TimelinePtr exitTimeline_;
-  eng::Node* text_ = nullptr;
-  eng::Node* yes_ = nullptr;
-  eng::Node* no_ = nullptr;
-  eng::Node* rateus_ = nullptr;
-  eng::Sprite* exitAd0_ = nullptr;
-  eng::Sprite* exitAd1_ = nullptr;
-
   bool switchA_ = false;
   bool switchB_ = true;
   bool adDownloaded_ = false;
@@ -116,8 +105,7 @@ protected:
   int frameSize_ = 120;
   int frame_ = 0;
   promo::StartRules start_;
-  std::array<std::string, 4> exitIds_;
-  int iconRow_ = 0;
+  ExitPanel exit_; // the main menu's own exit dialog
   std::shared_ptr<eng::TouchListener> touchListener_;
   std::shared_ptr<eng::KeyListener> keyListener_;
 };
