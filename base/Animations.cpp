@@ -2,7 +2,9 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/events.h"
 #include "engine/log.h"
+#include "engine/scene_file.h"
 #include "engine/settings.h"
 #include "promo/NDKHelper.h"
 
@@ -105,4 +107,20 @@ void Animations::playAnimation(eng::Node* node, int frameCount, const std::strin
   auto frames = eng::animateFrames(files, delay);
   unsigned times = repeats < 0 ? 4294967295u : unsigned(repeats);
   node->runAction(eng::repeat(frames, times));
+}
+
+eng::TimelinePtr holdTimeline(eng::Node* node, const std::string& file) {
+  auto timeline = eng::loadTimeline(file);
+  if (node) {
+    node->runAction(timeline);
+    timeline->gotoFrameAndPause(0);
+  }
+  return timeline;
+}
+
+void ignoreAccelerometer(eng::Node* layer) {
+  auto tilt = eng::AccelerationListener::create();
+  tilt->onAcceleration = [](double, double, double) {};
+  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(tilt,
+                                                                                        layer);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/loadBanner.h"
+#include "engine/timeline.h"
 
 #include <memory>
 #include <string>
@@ -36,3 +37,11 @@ public:
   void playAnimation(eng::Node* node, int frameCount, const std::string& prefix, double delay,
                      int repeats, bool reverse);
 };
+
+// Loads the timeline of a scene file, runs it on the node and holds its first
+// frame, so the node shows its first pose. Without a node the timeline comes
+// back unattached (the caller's plays then do nothing).
+eng::TimelinePtr holdTimeline(eng::Node* node, const std::string& file);
+
+// Switches the accelerometer on for a screen that does nothing with it.
+void ignoreAccelerometer(eng::Node* layer);

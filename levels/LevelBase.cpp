@@ -41,9 +41,7 @@ bool LevelBase::initLevel(eng::PhysicsWorld* world) {
   contact->onContactPreSolve = [](eng::PhysicsContact&) { return false; };
   contact->onContactPostSolve = [](eng::PhysicsContact&) {};
   dispatcher.addEventListenerWithSceneGraphPriority(contact, this);
-  auto tilt = eng::AccelerationListener::create();
-  tilt->onAcceleration = [](double, double, double) {};
-  dispatcher.addEventListenerWithSceneGraphPriority(tilt, this);
+  ignoreAccelerometer(this);
 
   auto touch = eng::TouchListener::create();
   touch->setSwallowTouches(true);
@@ -84,12 +82,7 @@ eng::Node* LevelBase::lookup(eng::Node* parent, const std::string& path) {
 }
 
 eng::TimelinePtr LevelBase::attachTimeline(eng::Node* node, const std::string& file) {
-  auto tl = eng::loadTimeline(file);
-  if (node) {
-    node->runAction(tl);
-    tl->gotoFrameAndPause(0);
-  }
-  return tl;
+  return holdTimeline(node, file);
 }
 
 void LevelBase::LoadButton() {

@@ -1,5 +1,6 @@
 #include "promo/ExitPanel.h"
 
+#include "base/Animations.h"
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/scene_file.h"
@@ -13,9 +14,7 @@ void ExitPanel::build(eng::Node* parent, const std::string& file) {
   panel->setGlobalZOrder(20);
   parent->addChild(panel);
   root = panel.get();
-  timeline = eng::loadTimeline(file);
-  root->runAction(timeline);
-  timeline->gotoFrameAndPause(0);
+  timeline = holdTimeline(root, file);
   text = root->getChildByName("text");
   if (!text) eng::reportMissing("node", file + ":text");
   auto child = [this, &file](const char* name) -> eng::Node* {

@@ -89,9 +89,7 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   panel->setGlobalZOrder(20);
   addChild(panel);
   panel_ = panel.get();
-  panelTimeline_ = eng::loadTimeline("mainAdPort.csb");
-  panel_->runAction(panelTimeline_);
-  panelTimeline_->gotoFrameAndPause(0);
+  panelTimeline_ = holdTimeline(panel_, "mainAdPort.csb");
   findPanelNodes();
 
   // 6.

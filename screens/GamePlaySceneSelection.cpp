@@ -53,9 +53,7 @@ bool GamePlaySceneSelection::init() {
   auto& d = eng::Director::instance();
   d.textures().removeAllTextures();
 
-  auto tilt = eng::AccelerationListener::create();
-  tilt->onAcceleration = [](double, double, double) {};
-  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(tilt, this);
+  ignoreAccelerometer(this);
 
   auto touch = eng::TouchListener::create();
   touch->setSwallowTouches(true);
@@ -85,17 +83,12 @@ bool GamePlaySceneSelection::init() {
   map->setAnchorPoint({0.5, 0.5});
   addChild(map, 1);
   map_ = map.get();
-  mapTimeline_ = eng::loadTimeline("SelectionScene.csb");
-  map_->runAction(mapTimeline_);
-  mapTimeline_->gotoFrameAndPause(0);
+  mapTimeline_ = holdTimeline(map_, "SelectionScene.csb");
   mapTimeline_->play("ButtonAni", true);
 
-  balloonTimeline_ = eng::loadTimeline("SelectionBollonAni.csb");
-  if ((balloons_ = mapChild("BallonBg"))) {
-    balloons_->runAction(balloonTimeline_);
-    balloonTimeline_->gotoFrameAndPause(0);
-    balloonTimeline_->play("BallonAni", true);
-  }
+  balloons_ = mapChild("BallonBg");
+  balloonTimeline_ = holdTimeline(balloons_, "SelectionBollonAni.csb");
+  balloonTimeline_->play("BallonAni", true);
 
   if (auto* sea = mapChild("bg")) {
     for (std::size_t i = 0; i < dolphins_.size(); ++i) {
@@ -105,12 +98,9 @@ bool GamePlaySceneSelection::init() {
     }
   }
 
-  handTimeline_ = eng::loadTimeline("HandAni1.csb");
-  if ((hand_ = mapChild("HandPointer"))) {
-    hand_->runAction(handTimeline_);
-    handTimeline_->gotoFrameAndPause(0);
-    handTimeline_->play("HandAni", true);
-  }
+  hand_ = mapChild("HandPointer");
+  handTimeline_ = holdTimeline(hand_, "HandAni1.csb");
+  handTimeline_->play("HandAni", true);
   star_ = mapChild("indiStar");
   placeHint();
   hookLevelButtons();

@@ -29,14 +29,8 @@ eng::TimelinePtr MainMenu::holdChild(eng::Node*& node, const std::string& name,
     node = menuScene_->findByName(name);
     if (node) eng::log("main menu: \"%s\" found deeper than expected", name.c_str());
   }
-  auto timeline = eng::loadTimeline(timelineFile);
-  if (node) {
-    node->runAction(timeline);
-    timeline->gotoFrameAndPause(0);
-  } else {
-    eng::log("main menu: no \"%s\" in the menu scene", name.c_str());
-  }
-  return timeline;
+  if (!node) eng::log("main menu: no \"%s\" in the menu scene", name.c_str());
+  return holdTimeline(node, timelineFile);
 }
 
 bool MainMenu::init() {
@@ -45,9 +39,7 @@ bool MainMenu::init() {
   d.textures().removeAllTextures();
 
   // The accelerometer is on, but the menu does nothing with it.
-  auto tilt = eng::AccelerationListener::create();
-  tilt->onAcceleration = [](double, double, double) {};
-  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(tilt, this);
+  ignoreAccelerometer(this);
 
   auto touch = eng::TouchListener::create();
   touch->setSwallowTouches(true);
@@ -64,9 +56,7 @@ bool MainMenu::init() {
   menuScene->setAnchorPoint({0.5, 0.5});
   addChild(menuScene, 0);
   menuScene_ = menuScene.get();
-  menuTimeline_ = eng::loadTimeline("MainMenu.csb");
-  menuScene_->runAction(menuTimeline_);
-  menuTimeline_->gotoFrameAndPause(0);
+  menuTimeline_ = holdTimeline(menuScene_, "MainMenu.csb");
 
   moreFunTimeline_ = holdChild(moreFun_, "moreFun", "MoreFun.csb");
   titleTimeline_ = holdChild(title_, "Title", "MainTitle.csb");

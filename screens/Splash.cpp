@@ -41,9 +41,7 @@ bool Splash::init() {
   logo->setAnchorPoint({0.5, 0.5});
   addChild(logo, 0);
   logo_ = logo.get();
-  logoTimeline_ = eng::loadTimeline("splashPortKestrel.csb");
-  logo_->runAction(logoTimeline_);
-  logoTimeline_->gotoFrameAndPause(0);
+  logoTimeline_ = holdTimeline(logo_, "splashPortKestrel.csb");
 
   Promotion::instance()->callForLinks();
 
