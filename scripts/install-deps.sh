@@ -3,8 +3,15 @@
 # when something is missing. Runs apt-get as root directly, through sudo
 # otherwise. Safe to run again and again: with everything present it only
 # checks and returns.
+#
+#   scripts/install-deps.sh                 the game and its tests
+#   scripts/install-deps.sh --only P...     just the packages named (tools)
 set -euo pipefail
 
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
 packages=(
   build-essential cmake pkg-config ninja-build clang-14 clang-format libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
@@ -14,6 +21,7 @@ packages=(
   nginx-light python3 python3-pil
   fonts-dejavu-core xvfb xauth
 )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
