@@ -4,7 +4,9 @@
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/scene_file.h"
+#include "engine/settings.h"
 #include "engine/trace.h"
+#include "promo/promo_rules.h"
 
 void ExitPanel::build(eng::Node* parent, const std::string& file) {
   if (root) root->removeFromParent();
@@ -39,4 +41,30 @@ void ExitPanel::cropIcons() {
   const double top = iconRow * kIconSize, size = kIconSize;
   if (exitAd0) exitAd0->setTextureRect({0, top, size, size});
   if (exitAd1) exitAd1->setTextureRect({size, top, size, size});
+}
+
+bool ExitPanel::buildPromotion(eng::Node* parent, eng::TexturePtr picture) {
+  if (!picture) return false;
+  build(parent, "exitMenuPort.csb");
+  auto& s = eng::Director::instance().settings();
+  ids = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
+  if (exitAd0) exitAd0->setTexture(picture);
+  if (exitAd1) exitAd1->setTexture(picture);
+  return true;
+}
+
+void ExitPanel::listenForBackKey(eng::Node* owner, std::function<void()> onBack) {
+  if (backKey) return;
+  std::weak_ptr<eng::Node> alive = owner->handle();
+  backKey = eng::KeyListener::create();
+  backKey->onKeyPressed = [alive, onBack](eng::KeyCode code) {
+    if (alive.expired()) return;
+    if (code == eng::KeyCode::Back || code == eng::KeyCode::Backspace) onBack();
+  };
+  eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(
+      backKey, kBackKeyPriority);
+}
+
+void ExitPanel::stopListening() {
+  if (backKey) eng::Director::instance().getEventDispatcher().removeEventListener(backKey.get());
 }

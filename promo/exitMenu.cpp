@@ -34,7 +34,7 @@ std::shared_ptr<exitMenu> exitMenu::createExitMenu(eng::Menu* menu, eng::Node* l
 exitMenu::~exitMenu() {
   auto& events = eng::Director::instance().getEventDispatcher();
   if (touchListener_) events.removeEventListener(touchListener_.get());
-  if (keyListener_) events.removeEventListener(keyListener_.get());
+  exit_.stopListening();
 }
 
 bool exitMenu::init(eng::Menu* menu, eng::Node* layer) {
@@ -97,8 +97,7 @@ bool exitMenu::init(eng::Menu* menu, eng::Node* layer) {
 
 void exitMenu::onExit() {
   loadAd::onExit();
-  auto& events = eng::Director::instance().getEventDispatcher();
-  if (keyListener_) events.removeEventListener(keyListener_.get());
+  exit_.stopListening();
 }
 
 void exitMenu::setOwnerScaleToOne() {
@@ -134,27 +133,15 @@ void exitMenu::buildPromotionVariant() {
     picture = eng::Director::instance().textures().get(path);
     if (!picture) eng::log("exit picture %s cannot be shown; the plain dialog", path.c_str());
   }
-  if (!picture) {
+  if (!exit_.buildPromotion(this, picture)) {
     loadDefault();
     return;
   }
-  exit_.build(this, "exitMenuPort.csb");
-  exit_.ids = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
   open_ = false;
-  if (exit_.exitAd0) exit_.exitAd0->setTexture(picture);
-  if (exit_.exitAd1) exit_.exitAd1->setTexture(picture);
 }
 
 void exitMenu::registerBackKey() {
-  if (keyListener_) return;
-  std::weak_ptr<eng::Node> self = handle();
-  keyListener_ = eng::KeyListener::create();
-  keyListener_->onKeyPressed = [this, self](eng::KeyCode code) {
-    if (self.expired()) return;
-    if (code == eng::KeyCode::Back || code == eng::KeyCode::Backspace) onBackKey();
-  };
-  eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(
-      keyListener_, kBackKeyPriority);
+  exit_.listenForBackKey(this, [this] { onBackKey(); });
 }
 
 void exitMenu::onBackKey() {

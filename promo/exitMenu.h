@@ -44,8 +44,7 @@ public:
   int iconRow() const { return exit_.iconRow; }
   bool hasPanel() const { return exit_.root != nullptr; }
   bool isPromotionVariant() const { return exit_.exitAd0 != nullptr; }
-  static constexpr double kTouchBlock = 3;   // seconds of blocked scene touches
-  static constexpr int kBackKeyPriority = 3; // fixed priority of the back key listener
+  static constexpr double kTouchBlock = 3; // seconds of blocked scene touches
 
 protected:
   void buildPromotionVariant();
@@ -63,5 +62,4 @@ protected:
   bool ready_ = false;
   bool loading_ = false;
   std::shared_ptr<eng::TouchListener> touchListener_;
-  std::shared_ptr<eng::KeyListener> keyListener_;
 };

@@ -42,13 +42,12 @@ std::shared_ptr<mainAd> mainAd::createmainAd(eng::Menu* menu, eng::Node* layer) 
 mainAd::~mainAd() {
   auto& events = eng::Director::instance().getEventDispatcher();
   if (touchListener_) events.removeEventListener(touchListener_.get());
-  if (keyListener_) events.removeEventListener(keyListener_.get());
+  exit_.stopListening();
 }
 
 void mainAd::onExit() {
   loadAd::onExit();
-  auto& events = eng::Director::instance().getEventDispatcher();
-  if (keyListener_) events.removeEventListener(keyListener_.get());
+  exit_.stopListening();
 }
 
 bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
@@ -300,33 +299,16 @@ void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& r) {
     loadDefault2();
     return;
   }
-  auto& s = settings();
-  eng::TexturePtr picture = downloadedPicture("exitImagePath");
-  if (!picture) {
-    // The plain dialog, but the promotion's back-key sequence stays.
-    exitOpen_ = false;
-    registerBackKey();
-    exit_.build(this, "exitMenu.csb");
-    return;
-  }
-  exit_.build(this, "exitMenuPort.csb");
-  exit_.ids = promo::parseExitRules(s.getStringForKey("rulesExitMetaResponce", "NULL")).ids;
   exitOpen_ = false;
   registerBackKey();
-  if (exit_.exitAd0) exit_.exitAd0->setTexture(picture);
-  if (exit_.exitAd1) exit_.exitAd1->setTexture(picture);
+  // Without the picture: the plain dialog, but the promotion's back-key
+  // sequence stays.
+  if (!exit_.buildPromotion(this, downloadedPicture("exitImagePath")))
+    exit_.build(this, "exitMenu.csb");
 }
 
 void mainAd::registerBackKey() {
-  if (keyListener_) return;
-  std::weak_ptr<eng::Node> self = handle();
-  keyListener_ = eng::KeyListener::create();
-  keyListener_->onKeyPressed = [this, self](eng::KeyCode code) {
-    if (self.expired()) return;
-    if (code == eng::KeyCode::Back || code == eng::KeyCode::Backspace) onBackKey();
-  };
-  eng::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(
-      keyListener_, kBackKeyPriority);
+  exit_.listenForBackKey(this, [this] { onBackKey(); });
 }
 
 // --------------------------------------------------------------- closings

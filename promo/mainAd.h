@@ -58,7 +58,6 @@ public:
   static constexpr double kReadyAfter = 2;      // seconds of ignored touches
   static constexpr double kNewAppsPeriod = 0.7; // seconds per new-apps frame
   static constexpr int kAdShownOpacity = 251;   // the ad counts as shown from here
-  static constexpr int kBackKeyPriority = 3;
 
 protected:
   void findPanelNodes();
@@ -107,5 +106,4 @@ protected:
   promo::StartRules start_;
   ExitPanel exit_; // the main menu's own exit dialog
   std::shared_ptr<eng::TouchListener> touchListener_;
-  std::shared_ptr<eng::KeyListener> keyListener_;
 };
