@@ -18,7 +18,8 @@ namespace {
 std::string writeBigScene(const std::string& folder, int count) {
   std::filesystem::create_directories(folder);
   std::ostringstream s;
-  s << "{\"format\":\"lumarelle-scene\",\"version\":1,\"root\":{\"name\":\"Big\",\"size\":[640,960],"
+  s << "{\"format\":\"lumarelle-scene\",\"version\":1,\"root\":{\"name\":\"Big\",\"size\":[640,960]"
+       ","
        "\"children\":[";
   for (int i = 0; i < count; ++i) {
     if (i) s << ",";
@@ -26,11 +27,13 @@ std::string writeBigScene(const std::string& folder, int count) {
       << (i % 20) * 32 + 16 << "," << (i / 20) * 60 + 30 << "],\"rotation\":" << (i * 7) % 360
       << ",\"opacity\":200}";
   }
-  s << "]},\"timeline\":{\"duration\":120,\"animations\":[{\"name\":\"wave\",\"start\":0,\"end\":120}],"
+  s << "]},\"timeline\":{\"duration\":120,\"animations\":[{\"name\":\"wave\",\"start\":0,\"end\":"
+       "120}],"
        "\"tracks\":[";
   for (int i = 0; i < count; ++i) {
     if (i) s << ",";
-    s << "{\"node\":\"n" << i << "\",\"property\":\"scale\",\"keys\":[{\"frame\":0,\"value\":[1,1]},"
+    s << "{\"node\":\"n" << i
+      << "\",\"property\":\"scale\",\"keys\":[{\"frame\":0,\"value\":[1,1]},"
       << "{\"frame\":120,\"value\":[1.5,1.5]}]}";
   }
   s << "]}}";
