@@ -32,8 +32,7 @@ std::shared_ptr<exitMenu> exitMenu::createExitMenu(eng::Menu* menu, eng::Node* l
 }
 
 exitMenu::~exitMenu() {
-  auto& events = eng::Director::instance().getEventDispatcher();
-  if (touchListener_) events.removeEventListener(touchListener_.get());
+  // The touch listener goes with this node; the back key is not tied to it.
   exit_.stopListening();
 }
 
@@ -49,14 +48,14 @@ bool exitMenu::init(eng::Menu* menu, eng::Node* layer) {
   // Swallowing, but it never claims a touch: the scene's own handler still
   // sees every touch.
   std::weak_ptr<eng::Node> self = handle();
-  touchListener_ = eng::TouchListener::create();
-  touchListener_->setSwallowTouches(true);
-  touchListener_->onTouchBegan = [this, self](eng::Touch& touch) {
+  auto touch = eng::TouchListener::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this, self](eng::Touch& touch) {
     if (self.expired()) return false;
     return onTouchBegan(touch.getLocation());
   };
-  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-      touchListener_, this);
+  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touch,
+                                                                                        this);
 
   Promotion::instance()->callForLinks();
 

@@ -21,7 +21,6 @@
 namespace eng {
 class Menu;
 class Sprite;
-class TouchListener;
 class KeyListener;
 } // namespace eng
 
@@ -61,5 +60,4 @@ protected:
   bool open_ = false;
   bool ready_ = false;
   bool loading_ = false;
-  std::shared_ptr<eng::TouchListener> touchListener_;
 };

@@ -40,8 +40,7 @@ std::shared_ptr<mainAd> mainAd::createmainAd(eng::Menu* menu, eng::Node* layer) 
 }
 
 mainAd::~mainAd() {
-  auto& events = eng::Director::instance().getEventDispatcher();
-  if (touchListener_) events.removeEventListener(touchListener_.get());
+  // The touch listener goes with this node; the back key is not tied to it.
   exit_.stopListening();
 }
 
@@ -64,14 +63,14 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
 
   // 2. Swallowing, but never claiming: the main menu still gets every touch.
   std::weak_ptr<eng::Node> self = handle();
-  touchListener_ = eng::TouchListener::create();
-  touchListener_->setSwallowTouches(true);
-  touchListener_->onTouchBegan = [this, self](eng::Touch& touch) {
+  auto touch = eng::TouchListener::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this, self](eng::Touch& touch) {
     if (self.expired()) return false;
     return onTouchBegan(touch.getLocation());
   };
-  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(
-      touchListener_, this);
+  eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touch,
+                                                                                        this);
 
   // 3., 4.
   secondBackClose_ = true;

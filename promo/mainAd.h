@@ -22,7 +22,6 @@
 namespace eng {
 class Menu;
 class Sprite;
-class TouchListener;
 class KeyListener;
 } // namespace eng
 
@@ -105,5 +104,4 @@ protected:
   int frame_ = 0;
   promo::StartRules start_;
   ExitPanel exit_; // the main menu's own exit dialog
-  std::shared_ptr<eng::TouchListener> touchListener_;
 };
