@@ -15,6 +15,10 @@ class Scene;
 class Animations : public loadBanner {
 public:
   Animations(); // every new screen starts with touches on
+  // An overlay built over a screen (the level-up popup) leaves the screen's
+  // touch flag as it is: an exit dialog open underneath keeps it off.
+  struct KeepSceneTouch {};
+  explicit Animations(KeepSceneTouch) {}
 
   void enableSceneTouch();
   void disableSceneTouch();

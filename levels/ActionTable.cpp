@@ -30,15 +30,14 @@ eng::Timeline* LevelBase::timelineOf(const std::string& nodePath) {
   return nullptr;
 }
 
-PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath,
-                                   const std::vector<const char*>& targets,
-                                   const std::vector<const char*>& painted, const char* marker,
+PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath, const char* const* targets,
+                                   const char* const* painted, int count, const char* marker,
                                    const char* timeline) {
   if (nodePath && *nodePath) a.node = lookup(sceneRoot_, nodePath);
-  for (std::size_t i = 0; i < targets.size(); ++i) {
+  for (int i = 0; i < count && targets[i]; ++i) {
     RubTarget t;
     t.zone = lookup(sceneRoot_, targets[i]);
-    t.painted = i < painted.size() && *painted[i] ? lookup(sceneRoot_, painted[i]) : t.zone;
+    t.painted = painted[i] && *painted[i] ? lookup(sceneRoot_, painted[i]) : t.zone;
     a.targets.push_back(t);
   }
   if (marker && *marker) a.marker = lookup(sceneRoot_, marker);

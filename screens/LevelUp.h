@@ -17,6 +17,7 @@ class ParticleSystem;
 
 class LevelUp : public Animations, public Music {
 public:
+  LevelUp() : Animations(KeepSceneTouch{}) {}
   // A popup for `level`, ready to be added; nullptr when it cannot be built.
   static std::shared_ptr<LevelUp> createLevelUp(eng::Menu* menu, eng::Node* layer, int level);
   bool init(eng::Menu* menu, eng::Node* layer, int level);
