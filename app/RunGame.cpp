@@ -3,10 +3,10 @@
 // stand-in for the app's Java part, and the testing options (trace, autoplay,
 // screenshots, stop conditions).
 #include "app/AppDelegate.h"
-#include "base/Autoplay.h"
 #include "app/Monkey.h"
-#include "app/Walkthroughs.h"
 #include "app/RunOptions.h"
+#include "app/Walkthroughs.h"
+#include "base/Autoplay.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
@@ -180,10 +180,9 @@ public:
       popupTaken_ = false;
       save(shown_, 0);
     }
-    // The level-up popup, once it has come in and its buttons answer:
-    // LevelUp-<level>.png.
+    // The level-up popup, once it has come in: LevelUp-<level>.png.
     auto* popup = dynamic_cast<LevelUp*>(layer->findByName("LevelUp"));
-    if (popupTaken_ || !popup || !autoplay::isShown(popup) || !popup->isTouchEnabled()) return;
+    if (popupTaken_ || !popup || !autoplay::isShown(popup) || !popup->hasComeIn()) return;
     popupTaken_ = true;
     int level = 0;
     for (int n = 1; n <= levels::kCount; ++n)

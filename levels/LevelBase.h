@@ -276,6 +276,10 @@ private:
   void rubOver(PlayerAction& a);
   void finishRub(PlayerAction& a);
   bool meets(const eng::Node* a, const eng::Node* b) const;
+  // The content rules levels rely on, traced as "content-rule" records
+  // (the content check fails on them).
+  void checkContentRules();
+  void checkDragContainer(const PlayerAction& a);
   eng::Timeline* timelineOf(const std::string& nodePath);
   PlayerAction& addAction(PlayerAction a, const char* nodePath, const char* const* targets,
                           const char* const* painted, int count, const char* marker,

@@ -28,6 +28,8 @@ public:
   void runSceneNumber(int n);
 
   bool isTouchEnabled() const { return touchEnabled_; }
+  // The board has dropped in and its stars have come: what the child sees.
+  bool hasComeIn() const { return touchEnabled_ && timeline_ && !timeline_->isPlaying(); }
   int rating() const { return rating_; }
   eng::Node* panel() const { return bg_; }
 

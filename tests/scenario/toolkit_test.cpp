@@ -100,6 +100,13 @@ const std::vector<ActionRow<ToolkitLevel>> ToolkitLevel::kRows = {
      .waits = "moneyAni1",
      .number = 4,
      .then = &ToolkitLevel::done},
+    // Authored wrongly on purpose: the falling coin's position is keyed
+    // over frames 62-88, so holding frame 70 would put it back.
+    {.label = "falling coin",
+     .kind = Drag,
+     .node = "MoneyDropBg/DropCoin",
+     .timeline = "MoneyDropBg",
+     .rest = 70},
 };
 
 struct ToolkitTest : ::testing::Test {
@@ -258,6 +265,13 @@ TEST_F(ToolkitTest, LevelUpPopupUnderAnOpenExitDialog) {
   h->tap(at(popup->panel()->getChildByName("next")));
   h->advance(1);
   EXPECT_FALSE(h->first("scene"));
+}
+
+// The content check hears of a rest frame that would undo a drag.
+TEST_F(ToolkitTest, RestFrameOverADraggedItemsKeysIsAContentFault) {
+  auto faults = h->events("content-rule");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].str("name"), "CollectMoneyDropping.csb:DropCoin@70");
 }
 
 // A level that cannot be set up leads to the level map, logged, instead of
