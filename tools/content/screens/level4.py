@@ -29,12 +29,13 @@ HAND = (330, 470)
 SLOT = (110, 232)            # where the tap items wait
 HOMES = {3: (80.4, 221.2), 5: (104.45, 225.84), 7: (366.31, 262.02), 8: (139.63, 226.47)}
 OFF = (-140, 232)
-MASKS = {  # name: (picture, position, size)
-    "Mask1": ("cream", (330, 450), (150, 110)),
-    "Mask2": ("creamFingers", (330, 342), (160, 70)),
-    "Mask3": ("water", (330, 420), (200, 240)),
-    "Mask4": ("gel", (330, 440), (200, 200)),
-    "Mask5": ("rash", (336, 480), (130, 90)),
+MASKS = {  # name: (picture, position); the cream's two masks touch, so one
+    # rub over the middle of the hand reaches both
+    "Mask1": ("cream", (330, 430)),
+    "Mask2": ("creamFingers", (330, 345)),
+    "Mask3": ("water", (330, 400)),
+    "Mask4": ("gel", (330, 420)),
+    "Mask5": ("rash", (336, 450)),
 }
 END = 2040
 
@@ -203,7 +204,7 @@ def pictures(ctx):
     ctx.picture(f"{P}/table.png", table())
     ctx.picture(f"{P}/arm.png", arm())
     ctx.picture(f"{P}/cream.png", cream(150, 110, art.lighter(art.MINT, 0.35)))
-    ctx.picture(f"{P}/creamFingers.png", cream(160, 70, art.lighter(art.MINT, 0.35)))
+    ctx.picture(f"{P}/creamFingers.png", cream(160, 80, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/water.png", water(200, 240))
     ctx.picture(f"{P}/gel.png", gel(200))
     ctx.picture(f"{P}/rash.png", rash(130, 90))
@@ -270,7 +271,7 @@ def scene(ctx):
                           visible=False, z=7),
             csb.file_node("NailCuttingBg", "SpaNailCutting.csb", position=(0, 0), anchor=(0, 0),
                           size=(W, H), z=9)]
-    for z, (name, (pic, at, _)) in enumerate(MASKS.items()):
+    for name, (pic, at) in MASKS.items():
         keys = {}
         if name in ("Mask1", "Mask2"):
             keys["opacity"] = 0

@@ -226,9 +226,9 @@ def item_pictures():
     c.rrect((44, 18, 66, 28), 4, art.GREY, art.OUTLINE, 3)
     c.text(35, 80, "+", 30, art.WHITE, None)
     pics["spray"] = c.image()
-    c = Canvas(110, 80)  # scrub brush
-    c.rrect((6, 8, 104, 48), 18, art.ORANGE, art.OUTLINE, 5)
-    for x in range(16, 100, 10):
+    c = Canvas(130, 80)  # scrub brush
+    c.rrect((6, 8, 124, 48), 18, art.ORANGE, art.OUTLINE, 5)
+    for x in range(16, 120, 10):
         c.line([(x, 48), (x, 72)], art.SUN, 4)
     pics["scrub"] = c.image()
     c = Canvas(96, 96)  # cream jar
@@ -327,13 +327,13 @@ def item_tray(ctx):
 
     fx, fy = FEET
     kids = [csb.sprite("Shelf", f"{P}/shelf.png", position=(80, 200), z=0),
-            csb.sprite("Mask1", f"{P}/scrubFoam.png", position=(fx - 36, fy - 30), scale=0.1,
+            csb.sprite("Mask1", f"{P}/scrubFoam.png", position=(fx - 28, fy - 30), scale=0.1,
                        z=2),
-            csb.sprite("Mask2", f"{P}/scrubFoam.png", position=(fx + 36, fy - 30), scale=0.1,
+            csb.sprite("Mask2", f"{P}/scrubFoam.png", position=(fx + 28, fy - 30), scale=0.1,
                        z=2),
-            csb.sprite("Mask3", f"{P}/creamPatch.png", position=(fx - 55, fy - 20), opacity=0,
+            csb.sprite("Mask3", f"{P}/creamPatch.png", position=(fx - 45, fy - 20), opacity=0,
                        z=3),
-            csb.sprite("Mask4", f"{P}/creamPatch.png", position=(fx + 55, fy - 20), opacity=0,
+            csb.sprite("Mask4", f"{P}/creamPatch.png", position=(fx + 45, fy - 20), opacity=0,
                        z=3),
             csb.sprite("Mask5", f"{P}/water.png", position=(fx, fy - 20), z=4),
             csb.particles("Spray", "spa/drops.plist", position=(fx, fy + 40), autostart=True,
