@@ -231,7 +231,9 @@ def nail_panel(fill_top, finger, nail):
 
 def tray(ctx, file_name, panel_picture, tip_picture):
     """The nail tool tray scene; the cutter and filler run their own files."""
-    ctx.picture("spa/shine.png", sparkle(40))
+    c = Canvas(48, 48)
+    c.star(24, 24, 22, art.SUN, art.OUTLINE, 2, points=4, inner=0.35)
+    ctx.picture("spa/shine.png", c.image())
     ctx.picture(f"{panel_picture[:-4]}Tip.png", tip_picture)
     # Everything rests where it is seen; "NailCutterComing" brings it in.
     kids = [csb.sprite("Panel", panel_picture, position=PANEL_AT, z=0)]
@@ -324,8 +326,9 @@ def tray(ctx, file_name, panel_picture, tip_picture):
 
 
 def nail_tip(nail):
-    c = Canvas(50, 40)  # the long end of a nail; anchor (0.5, 1) at its root
-    c.rrect((4, 2, 46, 38), 16, art.lighter(nail, 0.5), art.OUTLINE, 4)
+    c = Canvas(54, 56)  # the long, uneven end of a nail; anchor (0.5, 1) at its root
+    c.polygon([(4, 0), (50, 0), (46, 40), (34, 54), (22, 44), (10, 52), (6, 30)],
+               art.lighter(nail, 0.3), art.OUTLINE, 4)
     return c.image()
 
 

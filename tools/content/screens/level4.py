@@ -78,7 +78,8 @@ def table():
     c.rrect((30, 20, W - 30, 120), 24, (242, 210, 176), None)
     c.rrect((0, 330, W, 520), 0, (214, 170, 130), None)
     c.line([(0, 330), (W, 330)], art.OUTLINE, 5)
-    c.rrect((20, 350, 230, 500), 24, art.lighter(art.PINK, 0.5), art.OUTLINE, 4)
+    # the tray the items wait on, at the bottom left
+    c.rrect((14, 250, 250, 330), 24, art.lighter(art.PINK, 0.5), art.OUTLINE, 4)
     return c.image()
 
 
