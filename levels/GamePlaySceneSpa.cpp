@@ -209,7 +209,7 @@ void GamePlaySceneSpa::gelLetGo() {
 void GamePlaySceneSpa::gelIsIn() {
   if (eng::Node* gel = action("hand gel").node) gel->setVisible(false);
   playEffect("sounds/gel-apply.mp3");
-  runChain({wait(0.3), starBursts(), wait(2), playOnce(trayTimeline_, "NailCutterComing"), wait(1),
+  runChain({wait(0.3), starBursts(), wait(2), playOnce(nailTray_, "NailCutterComing"), wait(1),
             offerCutter("sounds/nail-cuttingstr.mp3")});
 }
 

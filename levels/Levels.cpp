@@ -22,7 +22,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneReceptionScene", nullptr},
     {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
     {"GamePlayScenceNailColouring", nullptr},
-    {"GamePlaySceneFootSpa", nullptr},
+    {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},

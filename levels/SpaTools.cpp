@@ -12,7 +12,7 @@ constexpr double kAfterNails = 3.0;    // after the last filing's stars
 
 void SpaLevel::buildNailTools() {
   eng::Node* tray = lookup(sceneRoot_, "NailCuttingBg");
-  trayTimeline_ = attachTimeline(tray, tools_.trayFile);
+  nailTray_ = attachTimeline(tray, tools_.trayFile);
   cutterTimeline_ = attachTimeline(lookup(tray, "NailCutter"), "SpaNailCutter.csb");
   fillerTimeline_ = attachTimeline(lookup(tray, "NailFiller"), "SpaNailFiller.csb");
 }
@@ -20,7 +20,7 @@ void SpaLevel::buildNailTools() {
 LevelBase::Step SpaLevel::offerCutter(const std::string& callSound) {
   return then([this, callSound] {
     playEffect(callSound);
-    trayTimeline_->play("NailCutterAni1", true);
+    nailTray_->play("NailCutterAni1", true);
     action(kCutter1).enabled = true;
   });
 }
@@ -60,17 +60,17 @@ void SpaLevel::toolPass(int pass) {
       starBursts()};
   switch (pass) {
   case 1:
-    steps.insert(steps.end(), {wait(kNextPassAfter), playLooped(trayTimeline_, "NailCutterAni2"),
-                               enable(kCutter2)});
+    steps.insert(steps.end(),
+                 {wait(kNextPassAfter), playLooped(nailTray_, "NailCutterAni2"), enable(kCutter2)});
     break;
   case 2:
-    steps.insert(steps.end(), {wait(kNextPassAfter), playOnce(trayTimeline_, "NailFillerComing"),
+    steps.insert(steps.end(), {wait(kNextPassAfter), playOnce(nailTray_, "NailFillerComing"),
                                enable(kCutter2), wait(1), sound(tools_.fillerComes),
-                               playLooped(trayTimeline_, "NailFillerAni1"), enable(kFiller1)});
+                               playLooped(nailTray_, "NailFillerAni1"), enable(kFiller1)});
     break;
   case 3:
-    steps.insert(steps.end(), {wait(kNextPassAfter), playLooped(trayTimeline_, "NailFillerAni2"),
-                               enable(kFiller2)});
+    steps.insert(steps.end(),
+                 {wait(kNextPassAfter), playLooped(nailTray_, "NailFillerAni2"), enable(kFiller2)});
     break;
   default: {
     steps.push_back(wait(kAfterNails));

@@ -72,7 +72,7 @@ protected:
   // The shower: the masks fade out and the wet one fades in, over 3 s.
   static Step rinse(std::vector<eng::Node*> washedOff, eng::Node* wet);
 
-  eng::TimelinePtr trayTimeline_;
+  eng::TimelinePtr nailTray_;
 
 private:
   NailTools tools_;

@@ -412,7 +412,8 @@ def item_tray(ctx):
     tl.animation("Item6Coming", 830, 880)
     comes(6, 830, 880)
     waits(6, "ItemAni6", 882, 912)
-    shown(6, 830, TRAY_END - 1)
+    # Hidden by the game when tapped; the applicator's loop keeps it hidden.
+    shown(6, 830, 916)
     waits(7, "ItemAni7", 920, 960)
     ctx.scene("FootSpaItemBg.csb", "FootSpaItemBg", kids, tl)
 
