@@ -1,6 +1,8 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneFootSpa.h"
+#include "levels/GamePlaySceneSpa.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -18,9 +20,9 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
     {"GamePlaySceneDecorShop", nullptr},
     {"GamePlaySceneReceptionScene", nullptr},
-    {"GamePlaySceneSpa", nullptr},
+    {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
     {"GamePlayScenceNailColouring", nullptr},
-    {"GamePlaySceneFootSpa", nullptr},
+    {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},
