@@ -1,6 +1,7 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneDecorShop.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -16,7 +17,7 @@ struct LevelEntry {
 
 const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
-    {"GamePlaySceneDecorShop", nullptr},
+    {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
     {"GamePlaySceneReceptionScene", nullptr},
     {"GamePlaySceneSpa", nullptr},
     {"GamePlayScenceNailColouring", nullptr},

@@ -422,8 +422,9 @@ def flower(ctx):
     tl.track("Frame", "scale", salon.pop_in(0, 2, 24) + [(450, 1), (500, 0.2, "in"), (last, 0.2)])
     for k in range(1, 5):
         home, spot = FLOWER_PIECES[k - 1]
+        # No pop-in scale: the child may tap the stem while the frame is still
+        # coming, and a later animation would leave the others small.
         tl.track(f"Item{k}", "visible", [(0, False), (20, True), (500, True), (last, False)])
-        tl.track(f"Item{k}", "scale", salon.pop_in(0, 20, 16))
         m0 = 100 * k
         tl.animation(f"move{k}", m0, m0 + 40)
         tl.track(f"Item{k}", "position", [(0, home), (m0, home), (m0 + 36, spot, "inout"),
@@ -491,16 +492,17 @@ def shop(ctx):
     ]
     tl = csb.Timeline()
     last = 1030
-    # ItemAni1: the pen bobs on the desk (looped); frame 40 is its calm pose.
-    tl.animation("ItemAni1", 0, 38)
-    salon.bob(tl, "item1", 19, half=19)
+    # ItemAni1: the pen bobs on the desk (looped); it ends calm on frame 40,
+    # where the game holds it when the pen is tapped.
+    tl.animation("ItemAni1", 0, 40)
+    salon.bob(tl, "item1", 20)
     # PenMove: dad takes the pen to his pad (about 1 s).
     tl.animation("PenMove", 40, 96)
     # PaperShow: the written note pops up and the pen goes back.
     tl.animation("PaperShow", 96, 126)
     tl.track("item1", "position", [(0, PEN_DESK), (40, PEN_DESK), (76, PEN_WRITE, "inout"),
                                    (96, PEN_WRITE), (122, PEN_DESK, "inout"), (last, PEN_DESK)])
-    tl.track("item1", "rotation", [(40, 0), (76, -40, "inout"), (96, -40), (122, 0, "inout"),
+    tl.track("item1", "rotation", [(41, 0), (76, -40, "inout"), (96, -40), (122, 0, "inout"),
                                    (last, 0)])
     tl.track("item2", "visible", [(0, False), (100, True), (226, False), (last, False)])
     tl.track("item2", "scale", salon.pop_in(0, 100, 18))
@@ -542,6 +544,9 @@ def shop(ctx):
     salon.bob(tl, "item4", 760, half=30, high=1.1)
     # CakeEating: three bites and only crumbs are left (1.5 s).
     tl.animation("CakeEating", 940, last)
+    # calm again, however far its bob had gone when it was tapped
+    tl.track("item4", "scale", [(940, 1), (last, 1)])
+    tl.track("item4", "rotation", [(940, 0), (last, 0)])
     tl.track("item4", "picture", [(0, "level2/cake.png"), (940, "level2/cake.png"),
                                   (966, "level2/cakeBite1.png"), (992, "level2/cakeBite2.png"),
                                   (1018, "level2/cakePlate.png"), (last, "level2/cakePlate.png")])

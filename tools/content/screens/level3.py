@@ -545,6 +545,8 @@ def form_file(ctx, file_name, guest):
     salon.bob(tl, "item6", 580, high=1.12, tilt=4)
     # PrintWorking: the printer shakes and the number card comes out (2 s).
     tl.animation("PrintWorking", 604, 710)
+    tl.track("item6", "scale", [(604, 1), (710, 1)])
+    tl.track("item6", "rotation", [(604, 0), (710, 0)])
     tl.track("Printer", "scale", [(604, 1)] + [(f, (1.02, 0.98) if i % 2 else (0.98, 1.02))
                                                for i, f in enumerate(range(610, 690, 8))] +
              [(700, 1), (710, 1)])
