@@ -2,6 +2,7 @@
 
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "levels/GamePlaySceneDecorShop.h"
+#include "levels/GamePlaySceneReceptionScene.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -18,7 +19,7 @@ struct LevelEntry {
 const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
     {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
-    {"GamePlaySceneReceptionScene", nullptr},
+    {"GamePlaySceneReceptionScene", &GamePlaySceneReceptionScene::createScene},
     {"GamePlaySceneSpa", nullptr},
     {"GamePlayScenceNailColouring", nullptr},
     {"GamePlaySceneFootSpa", nullptr},

@@ -527,10 +527,12 @@ def form_file(ctx, file_name, guest):
                                      (466, PRINTER_AT, "out"), (470, PRINTER_AT),
                                      (714, PRINTER_AT), (746, PRINTER_OFF, "in"),
                                      (last, PRINTER_OFF)])
+    # The fields and the print button pop up as the printer stops, inside
+    # "PrinterBgComing", so its last frame shows them.
     for path in ("item3", "item4", "item5", "item6", "Display"):
-        tl.track(path, "visible", [(0, False), (470, True), (714, False), (last, False)])
+        tl.track(path, "visible", [(0, False), (456, True), (714, False), (last, False)])
         if path != "Display":
-            tl.track(path, "scale", salon.pop_in(0, 470, 14))
+            tl.track(path, "scale", salon.pop_in(0, 456, 14))
     # PrintNoShow n: field n is pressed and its number shows on the display.
     for n in range(1, 4):
         a = 488 + 24 * (n - 1)
@@ -559,8 +561,8 @@ def form_file(ctx, file_name, guest):
     tl.animation("itemAni7", 810, 850)
     # The game hides the stamp itself at the end, so it is keyed only while
     # the form comes back.
-    tl.track("item7", "visible", [(760, False), (796, True), (800, True)])
-    tl.track("item7", "scale", salon.pop_in(0, 796, 12))
+    tl.track("item7", "visible", [(760, False), (786, True), (800, True)])
+    tl.track("item7", "scale", salon.pop_in(0, 786, 14))
     salon.bob(tl, "item7", 830)
     # StampShow: the stamp comes up by the stamp card and the buttons pop up.
     tl.animation("StampShow", 854, 900)
