@@ -1,7 +1,9 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneDecorShop.h"
 #include "levels/GamePlaySceneFootSpa.h"
+#include "levels/GamePlaySceneReceptionScene.h"
 #include "levels/GamePlaySceneSpa.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
@@ -18,8 +20,8 @@ struct LevelEntry {
 
 const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
-    {"GamePlaySceneDecorShop", nullptr},
-    {"GamePlaySceneReceptionScene", nullptr},
+    {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
+    {"GamePlaySceneReceptionScene", &GamePlaySceneReceptionScene::createScene},
     {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
     {"GamePlayScenceNailColouring", nullptr},
     {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
