@@ -110,6 +110,10 @@ TEST_F(ShellTest, LoadingScreenTimingsForEachUseCase) {
       {1, 3, 2, 3.0, 4.2}, // the bar fills in 3 s; ask after 3 s
       {3, 5, 1, 0.2, 0.4}, // at once
       {9, 2, 0, 1.0, 3.2}, // unknown: ends like case 2 instead of never
+      // The server's waits are kept to 0 … 30 s: a level stays playable and
+      // no wait overflows.
+      {2, 2147483647, 2147483647, 31.0, 31.2},
+      {1, -5, -3, 1.0, 1.2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("useCase " + std::to_string(c.useCase));
@@ -122,7 +126,7 @@ TEST_F(ShellTest, LoadingScreenTimingsForEachUseCase) {
     layer->loadInterAd(layer, nullptr);
     EXPECT_TRUE(layer->isLoadingScreenShown());
     EXPECT_TRUE(h->settings().getBoolForKey("isOnLoading"));
-    ASSERT_TRUE(h->advanceUntil([&] { return !layer->isLoadingScreenShown(); }, 20));
+    ASSERT_TRUE(h->advanceUntil([&] { return !layer->isLoadingScreenShown(); }, 40));
     EXPECT_NEAR(h->director().getGameTime() - t0, c.goneAt, 1.5 / 30);
     EXPECT_FALSE(h->settings().getBoolForKey("isOnLoading", true));
     h->advance(3);
