@@ -200,6 +200,27 @@ TEST_F(ShellTest, BannerSqueezesTheLayer) {
   EXPECT_EQ(names(*h).back(), "showAd");
 }
 
+// The bridge takes heights of up to six digits; one that leaves the game less
+// than half of the 960-pixel screen is ignored and the scene keeps its height.
+TEST_F(ShellTest, BannerThatLeavesNoRoomIsIgnored) {
+  struct Case {
+    int height;
+    double scale;
+    bool shown;
+  };
+  for (const Case c : {Case{96, 0.9, true}, Case{480, 0.5, true}, Case{481, 1, false},
+                       Case{960, 1, false}, Case{999999, 1, false}}) {
+    SCOPED_TRACE(c.height);
+    SetUp();
+    start();
+    h->settings().setBoolForKey("scaleY", true);
+    h->settings().setIntegerForKey("adData", c.height);
+    layer->setSceneScale(layer);
+    EXPECT_NEAR(layer->getScaleY(), c.scale, 1e-6);
+    EXPECT_EQ(firstTime(*h, "showAd") >= 0, c.shown);
+  }
+}
+
 TEST_F(ShellTest, BundleidThatIsNoNumberChangesNothing) {
   start();
   h->settings().setBoolForKey("bannerAllowed", true);
