@@ -70,11 +70,20 @@ Animations::Animations() {
   settings().setBoolForKey("touchState", true);
 }
 
+// The flag belongs to the scene on stage. A screen that is leaving (its timers
+// still run during the fade) must not switch the touches of the one coming.
+bool Animations::touchFlagIsMine(const char* change) {
+  if (!eng::Director::instance().isLeaving(getScene())) return true;
+  eng::log("%s: a leaving screen does not %s the touches of the next one", getName().c_str(),
+           change);
+  return false;
+}
+
 void Animations::enableSceneTouch() {
-  settings().setBoolForKey("touchState", true);
+  if (touchFlagIsMine("enable")) settings().setBoolForKey("touchState", true);
 }
 void Animations::disableSceneTouch() {
-  settings().setBoolForKey("touchState", false);
+  if (touchFlagIsMine("disable")) settings().setBoolForKey("touchState", false);
 }
 bool Animations::isSceneTouchEnable() {
   return settings().getBoolForKey("touchState", true);

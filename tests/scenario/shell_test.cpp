@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "base/loadAd.h"
+#include "engine/action.h"
 #include "engine/ui.h"
 #include "promo/NDKHelper.h"
 #include "screens/Policy.h"
@@ -218,6 +219,28 @@ TEST_F(ShellTest, BannerThatLeavesNoRoomIsIgnored) {
     layer->setSceneScale(layer);
     EXPECT_NEAR(layer->getScaleY(), c.scale, 1e-6);
     EXPECT_EQ(firstTime(*h, "showAd") >= 0, c.shown);
+  }
+}
+
+// A timer of the screen that is fading out must not switch the touches of
+// the screen coming in, whichever way it switches them.
+TEST_F(ShellTest, ALeavingScreenDoesNotChangeTheNextOnesTouches) {
+  for (bool incomingBlocks : {true, false}) {
+    SCOPED_TRACE(incomingBlocks);
+    SetUp();
+    start();
+    h->step();
+    layer->runAction(eng::seq(eng::delay(0.2), eng::call([l = layer, incomingBlocks] {
+                                incomingBlocks ? l->enableSceneTouch() : l->disableSceneTouch();
+                              })));
+    BareLayer* next = nullptr;
+    auto scene = BareLayer::scene(&next);
+    if (incomingBlocks) next->disableSceneTouch();
+    layer->runScene(scene);
+    h->advance(0.4); // the old screen's timer fires during the fade
+    EXPECT_EQ(h->settings().getBoolForKey("touchState", true), !incomingBlocks);
+    next->enableSceneTouch(); // the screen on stage still switches its own
+    EXPECT_TRUE(h->settings().getBoolForKey("touchState", false));
   }
 }
 
