@@ -4,7 +4,9 @@
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "promo/NDKHelper.h"
+#include "screens/Policy.h"
 #include "screens/Screens.h"
+#include "screens/Splash.h"
 
 namespace {
 AppDelegate* gApp = nullptr;
@@ -31,6 +33,12 @@ bool AppDelegate::applicationDidFinishLaunching(bool runFirstScene) {
   NDKHelper::attachTransport();
   if (runFirstScene) d.runWithScene(screens::policy());
   return true;
+}
+
+void AppDelegate::startAtLevel(int level) {
+  Policy::writeStartValues();
+  Splash::resetPromotionSettings();
+  eng::Director::instance().runWithScene(screens::level(level));
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -22,7 +22,6 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_renderer.h"
 #endif
-#include "screens/Policy.h"
 #include "screens/Screens.h"
 
 #include <cctype>
@@ -290,10 +289,7 @@ int runGame(const RunOptions& o) {
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;
   app->applicationDidFinishLaunching(startSequence);
-  if (!startSequence) {
-    Policy::writeStartValues();
-    d.runWithScene(screens::level(o.level));
-  }
+  if (!startSequence) AppDelegate::startAtLevel(o.level);
 
   std::unique_ptr<autoplay::Player> player;
   std::unique_ptr<monkey::Monkey> monkey;

@@ -2,6 +2,7 @@
 // button and the Java-part bridge, on a bare screen built on the common base.
 #include "harness.h"
 
+#include "app/AppDelegate.h"
 #include "base/loadAd.h"
 #include "engine/action.h"
 #include "engine/ui.h"
@@ -104,6 +105,28 @@ struct UseCase {
   double requestAt; // "loadAdMobInterstitial", seconds after the screen was built
   double goneAt;    // the screen removed
 };
+
+// A level started straight away begins from what the start sequence leaves,
+// not from the promotion pictures and switches of an earlier run.
+TEST_F(ShellTest, StartingAtALevelBeginsFromTheStartSequencesState) {
+  auto& s = h->settings();
+  s.setStringForKey("adImagePath", "/old/run/adImage.png");
+  s.setStringForKey("rulesMetaResponce", "promotion=on|x=on|3|9|9");
+  s.setBoolForKey("downloadAdImageComplete", true);
+  s.setBoolForKey("downloadExitImageComplete", true);
+  s.setBoolForKey("laodingImages", false);
+  s.setBoolForKey("soundState", false);
+  s.setIntegerForKey("useCase", 3);
+  AppDelegate::startAtLevel(1);
+  EXPECT_EQ(s.getStringForKey("adImagePath"), "NULL");
+  EXPECT_EQ(s.getStringForKey("rulesMetaResponce"), "NULL");
+  EXPECT_FALSE(s.getBoolForKey("downloadAdImageComplete", true));
+  EXPECT_FALSE(s.getBoolForKey("downloadExitImageComplete", true));
+  EXPECT_TRUE(s.getBoolForKey("laodingImages", false));
+  EXPECT_TRUE(s.getBoolForKey("soundState", false));
+  EXPECT_EQ(s.getIntegerForKey("useCase"), 2);
+  EXPECT_NE(h->find("GamePlaySceneCollectMoney"), nullptr);
+}
 
 TEST_F(ShellTest, LoadingScreenTimingsForEachUseCase) {
   const UseCase cases[] = {
