@@ -12,12 +12,21 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Both presets build with Ninja (one status line, not a line per directory)
+# and treat warnings as errors, so the tree stays clean. A tree configured
+# earlier with another generator is configured afresh.
+define configure
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+	@cmake --preset $(2) >/dev/null
+endef
+
 build: deps
-	@cmake --preset default >/dev/null
+	$(call configure,build,default)
 	@cmake --build --preset default -j $(JOBS)
 
 build-asan: deps
-	@cmake --preset asan >/dev/null
+	$(call configure,build-asan,asan)
 	@cmake --build --preset asan -j $(JOBS)
 
 play: build
