@@ -29,8 +29,11 @@ build-asan: deps
 	$(call configure,build-asan,asan)
 	@cmake --build --preset asan -j $(JOBS)
 
+# Options for the game: make play ARGS="--level 3" (see build/lumarelle --help).
+ARGS ?=
+
 play: build
-	@bash scripts/play.sh
+	@bash scripts/play.sh $(ARGS)
 
 # The whole suite on the optimised build, then again under the sanitizers.
 test: build build-asan
