@@ -207,7 +207,7 @@ private:
 
   OpenFailure checkIntegrity(std::string& reason) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
     rc = sqlite3_step(stmt);
     std::string verdict;

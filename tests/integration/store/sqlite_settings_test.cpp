@@ -192,6 +192,32 @@ void makeIndex(const std::string& file) {
   makeStore(file, "CREATE INDEX byValue ON settings (value)");
 }
 
+// The key index no longer matches the table (one byte of an index entry is
+// off): a quick check passes it, but an upsert then adds a second row under
+// the same key and a read may find either.
+void makeIndexOutOfStep(const std::string& file) {
+  makeStore(file, "INSERT INTO settings VALUES ('HandPointerPosition', 'int', 0)");
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(
+      db, "SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_settings_1'", -1,
+      &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  const long page = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = bytes.find("HandPointerPosition", std::size_t(page - 1) * 4096);
+  ASSERT_LT(at, std::size_t(page) * 4096);
+  bytes[at + 18] = 'o';
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class SqliteStoreBadFile : public SqliteStore, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(SqliteStoreBadFile, IsMovedAsideAndAFreshStoreWorks) {
@@ -221,15 +247,13 @@ TEST_P(SqliteStoreBadFile, IsMovedAsideAndAFreshStoreWorks) {
   EXPECT_FALSE(fs::exists(file + ".corrupt-2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SqliteStoreBadFile,
-                         ::testing::Values(BadFile{"Garbage", makeGarbage},
-                                           BadFile{"Truncated", makeTruncated},
-                                           BadFile{"WrongTable", makeWrongTable},
-                                           BadFile{"WrongShape", makeWrongShape},
-                                           BadFile{"Trigger", makeTrigger},
-                                           BadFile{"View", makeView},
-                                           BadFile{"Index", makeIndex}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqliteStoreBadFile,
+    ::testing::Values(BadFile{"Garbage", makeGarbage}, BadFile{"Truncated", makeTruncated},
+                      BadFile{"WrongTable", makeWrongTable}, BadFile{"WrongShape", makeWrongShape},
+                      BadFile{"Trigger", makeTrigger}, BadFile{"View", makeView},
+                      BadFile{"Index", makeIndex}, BadFile{"IndexOutOfStep", makeIndexOutOfStep}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteStore, MovingAsideSkipsNamesAlreadyTaken) {
   const std::string file = path("settings.db");
