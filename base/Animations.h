@@ -15,14 +15,19 @@ class Scene;
 class Animations : public loadBanner {
 public:
   Animations(); // every new screen starts with touches on
+  // An overlay built over a screen (the level-up popup) leaves the screen's
+  // touch flag as it is: an exit dialog open underneath keeps it off.
+  struct KeepSceneTouch {};
+  explicit Animations(KeepSceneTouch) {}
 
   void enableSceneTouch();
   void disableSceneTouch();
   bool isSceneTouchEnable();
 
-  // The new scene replaces the running one through a 0.5 s fade.
-  void runScene(std::shared_ptr<eng::Scene> scene);
-  void runWithInterScene(std::shared_ptr<eng::Scene> scene);
+  // The new scene replaces the running one through a fade (0.5 s unless
+  // the screen says otherwise).
+  void runScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds = 0.5);
+  void runWithInterScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds = 0.5);
 
   // The child's box in the container's space, its origin moved through the
   // container's node-to-parent transform (width and height unchanged).

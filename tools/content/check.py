@@ -33,8 +33,8 @@ def run(binary, content, args, label):
                     rec = json.loads(line)
                 except ValueError:
                     continue
-                if rec.get("event") == "missing":
-                    item = (rec.get("kind", "?"), rec.get("name", "?"))
+                if rec.get("event") in ("missing", "content-rule"):
+                    item = (rec.get("kind", rec.get("rule", "?")), rec.get("name", "?"))
                     if item not in missing:
                         missing.append(item)
         return label, reached, missing
