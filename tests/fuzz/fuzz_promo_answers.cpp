@@ -7,6 +7,7 @@
 // Input: one byte of switches, then up to five parts separated by the line
 // "--8<--": the start rules, the exit rules, the exit picture, the ad
 // picture, the new-apps picture.
+#include "base/NDKHelper.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -14,7 +15,6 @@
 #include "engine/render.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
-#include "promo/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "promo/exitMenu.h"

@@ -6,8 +6,8 @@
 
 #include "failing_disk.h"
 
+#include "base/NDKHelper.h"
 #include "platform/store/sqlite_settings.h"
-#include "promo/NDKHelper.h"
 #include "screens/MainMenu.h"
 #include "screens/Screens.h"
 
