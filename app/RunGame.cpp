@@ -302,6 +302,8 @@ int runGame(const RunOptions& o) {
   std::error_code ec;
   fs::create_directories(data, ec);
   if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
+  // A download killed part-way (the process was, say) left its temporary file.
+  removeLeftoverDownloads(data);
 
   if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
   promo::setServerAddress(o.promoServer);

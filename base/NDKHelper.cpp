@@ -169,7 +169,7 @@ void NDKHelper::receiveEnvelope(const std::string& envelope) {
   json_error_t err;
   json_t* root = json_loadb(envelope.data(), envelope.size(), 0, &err);
   if (!root) {
-    std::fprintf(stderr, "error: on line %d: %s\n", err.line, err.text);
+    eng::log("error: on line %d: %s", err.line, err.text);
     return;
   }
   json_t* name = json_object_get(root, "calling_method_name");

@@ -1,5 +1,11 @@
 // The debug log: free text lines on standard error, prefixed with the game
 // time when a director runs. Nothing in the game depends on what is logged.
+//
+// Log lines quote outside input (server answers, bridge messages, file
+// contents), so every line is made printable on its way out: control
+// characters, C1 controls and bytes that are not UTF-8 are written as \xNN
+// (\n, \r, \t as such), so a terminal never sees an escape sequence and a
+// line stays one line.
 #pragma once
 
 #include <cstdarg>
@@ -24,7 +30,60 @@ inline LogState& logState() {
 }
 } // namespace detail
 
-inline void logLine(const std::string& line) {
+// The printable form of a log line (see the top of this file).
+inline std::string printableLogText(const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c == '\n' || c == '\r' || c == '\t') {
+      out += '\\';
+      out += c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 sequence (no overlong form, no surrogate, nothing
+    // past U+10FFFF) passes unless it is a C1 control.
+    std::size_t len = c >= 0xc2 && c <= 0xdf   ? 2
+                      : c >= 0xe0 && c <= 0xef ? 3
+                      : c >= 0xf0 && c <= 0xf4 ? 4
+                                               : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+    if (ok) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      if (len == 2 && c == 0xc2 && c1 < 0xa0) ok = false;  // U+0080 … U+009F
+      if (len == 3 && c == 0xe0 && c1 < 0xa0) ok = false;  // overlong
+      if (len == 3 && c == 0xed && c1 >= 0xa0) ok = false; // surrogates
+      if (len == 4 && c == 0xf0 && c1 < 0x90) ok = false;  // overlong
+      if (len == 4 && c == 0xf4 && c1 >= 0x90) ok = false; // past U+10FFFF
+    }
+    if (!ok) {
+      hex(c);
+      ++i;
+      continue;
+    }
+    out.append(text, i, len);
+    i += len;
+  }
+  return out;
+}
+
+inline void logLine(const std::string& raw) {
+  const std::string line = printableLogText(raw);
   auto& s = detail::logState();
   std::function<void(const std::string&)> sink;
   {

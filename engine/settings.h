@@ -1,9 +1,10 @@
 // Typed reads with a default and durable writes over the platform's store.
-// Every write goes to the trace.
+// Every write goes to the trace, with the value the game reads afterwards.
 #pragma once
 
 #include "engine/services.h"
 
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -20,6 +21,8 @@ public:
   SettingsStore& store() { return store_; }
 
 private:
+  template <typename T>
+  void traceUnstored(const std::string& key, const char* type, const std::optional<T>& now);
   SettingsStore& store_;
 };
 

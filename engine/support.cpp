@@ -264,17 +264,38 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) {
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& def) {
   return store_.readString(key).value_or(def);
 }
+// The trace says what the game reads from now on: the written value, or, when
+// the store could not take it, whatever a read now gives (marked unstored).
 void UserDefault::setBoolForKey(const std::string& key, bool v) {
-  store_.writeBool(key, v);
-  trace("setting", {{"key", key}, {"type", std::string("bool")}, {"value", v}});
+  if (store_.writeBool(key, v)) {
+    trace("setting", {{"key", key}, {"type", std::string("bool")}, {"value", v}});
+    return;
+  }
+  traceUnstored(key, "bool", store_.readBool(key));
 }
 void UserDefault::setIntegerForKey(const std::string& key, int v) {
-  store_.writeInt(key, v);
-  trace("setting", {{"key", key}, {"type", std::string("int")}, {"value", std::int64_t(v)}});
+  if (store_.writeInt(key, v)) {
+    trace("setting", {{"key", key}, {"type", std::string("int")}, {"value", std::int64_t(v)}});
+    return;
+  }
+  auto now = store_.readInt(key);
+  traceUnstored(key, "int", now ? std::optional<std::int64_t>(*now) : std::nullopt);
 }
 void UserDefault::setStringForKey(const std::string& key, const std::string& v) {
-  store_.writeString(key, v);
-  trace("setting", {{"key", key}, {"type", std::string("string")}, {"value", v}});
+  if (store_.writeString(key, v)) {
+    trace("setting", {{"key", key}, {"type", std::string("string")}, {"value", v}});
+    return;
+  }
+  traceUnstored(key, "string", store_.readString(key));
+}
+template <typename T>
+void UserDefault::traceUnstored(const std::string& key, const char* type,
+                                const std::optional<T>& now) {
+  TraceRecord r;
+  r.event = "setting";
+  r.fields = {{"key", key}, {"type", std::string(type)}, {"stored", false}};
+  if (now) r.fields.emplace_back("value", TraceValue(*now));
+  Trace::instance().emit(std::move(r));
 }
 
 namespace {

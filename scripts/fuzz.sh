@@ -21,7 +21,8 @@ case "$seconds" in
   '' | *[!0-9]*) echo "fuzz: FUZZ_SECONDS takes whole seconds" >&2; exit 2 ;;
 esac
 
-all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles)
+all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
+  fuzz_promo_answers fuzz_jni_strings fuzz_desktop_json fuzz_pictures_folder fuzz_settings_store)
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do

@@ -32,7 +32,14 @@
 
 #include "engine/services.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 std::unique_ptr<eng::HttpClient> makeCurlHttpClient();
 std::unique_ptr<eng::Downloader> makeCurlDownloader();
+
+// Removes the temporary files ("<name>.part-XXXXXX", regular files only) that
+// downloads killed part-way left in `folder` (not below it). Call it at start,
+// before any download runs. Returns how many went; logs one line when any did.
+std::size_t removeLeftoverDownloads(const std::string& folder);

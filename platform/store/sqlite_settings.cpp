@@ -66,19 +66,66 @@ struct StatementUse {
   }
 };
 
-enum class OpenFailure { None, Corrupt, Unusable };
+// Corrupt: the file itself is bad and is moved aside. Transient: the disk or
+// a lock said no this time; worth another try, never a reason to move the
+// file. Unusable: the file cannot be used at all (permissions, a missing
+// folder); nothing to move.
+enum class OpenFailure { None, Corrupt, Transient, Unusable };
 
 bool isCorruptionCode(int code) {
   switch (code & 0xff) {
   case SQLITE_CORRUPT:
   case SQLITE_NOTADB:
-  case SQLITE_IOERR:
   case SQLITE_FORMAT:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool isTransientCode(int code) {
+  switch (code & 0xff) {
+  case SQLITE_IOERR:
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
   case SQLITE_SCHEMA:
     return true;
   default:
     return false;
   }
+}
+
+constexpr int kAttempts = 3;     // tries of one open or one write on a transient error
+constexpr int kRetryPauseMs = 5; // between them, times the attempt number
+
+using Value = std::variant<bool, int, std::string>;
+
+// The stored value of a row (type column, value column) as the type it was
+// written with; nothing for a row whose value does not fit its type.
+std::optional<Value> decodeRow(sqlite3_stmt* s, int typeColumn, int valueColumn) {
+  const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(s, typeColumn));
+  if (!stored) return std::nullopt;
+  const int kind = sqlite3_column_type(s, valueColumn);
+  if (std::strcmp(stored, "bool") == 0) {
+    if (kind == SQLITE_INTEGER) return Value(sqlite3_column_int64(s, valueColumn) != 0);
+  } else if (std::strcmp(stored, "int") == 0) {
+    if (kind != SQLITE_INTEGER) return std::nullopt;
+    sqlite3_int64 v = sqlite3_column_int64(s, valueColumn);
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+      return Value(static_cast<int>(v));
+  } else if (std::strcmp(stored, "string") == 0) {
+    if (kind != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, valueColumn));
+    return Value(std::string(text ? text : "",
+                             static_cast<std::size_t>(sqlite3_column_bytes(s, valueColumn))));
+  }
+  return std::nullopt;
+}
+
+template <typename T> std::optional<T> as(const std::optional<Value>& v) {
+  if (!v) return std::nullopt;
+  if (const T* typed = std::get_if<T>(&*v)) return *typed;
+  return std::nullopt;
 }
 
 class SqliteSettings final : public eng::SettingsStore {
@@ -90,54 +137,33 @@ public:
   }
 
   // Opens and checks the file; on failure says whether the file itself is bad
-  // (worth moving aside) or cannot be used at all.
-  static std::unique_ptr<SqliteSettings> open(const std::string& path, OpenFailure& failure,
-                                              std::string& reason) {
+  // (worth moving aside), the disk failed this once, or it cannot be used.
+  static std::unique_ptr<SqliteSettings> open(const std::string& path, const char* vfs,
+                                              OpenFailure& failure, std::string& reason) {
     std::unique_ptr<SqliteSettings> store(new SqliteSettings);
-    failure = store->init(path, reason);
+    store->path_ = path;
+    failure = store->init(path, vfs, reason);
     if (failure != OpenFailure::None) return nullptr;
     return store;
   }
 
-  std::optional<bool> readBool(const std::string& key) override {
-    std::optional<bool> result;
-    read(key, "bool", [&](sqlite3_stmt* s) {
-      if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) result = sqlite3_column_int64(s, 1) != 0;
-    });
-    return result;
-  }
-
-  std::optional<int> readInt(const std::string& key) override {
-    std::optional<int> result;
-    read(key, "int", [&](sqlite3_stmt* s) {
-      if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return;
-      sqlite3_int64 v = sqlite3_column_int64(s, 1);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-        result = static_cast<int>(v);
-    });
-    return result;
-  }
-
+  std::optional<bool> readBool(const std::string& key) override { return as<bool>(read(key)); }
+  std::optional<int> readInt(const std::string& key) override { return as<int>(read(key)); }
   std::optional<std::string> readString(const std::string& key) override {
-    std::optional<std::string> result;
-    read(key, "string", [&](sqlite3_stmt* s) {
-      if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-      result = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
-    });
-    return result;
+    return as<std::string>(read(key));
   }
 
   bool writeBool(const std::string& key, bool value) override {
-    return write(key, "bool", [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
+    return write(key, Value(value), [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
   }
 
   bool writeInt(const std::string& key, int value) override {
-    return write(key, "int", [&](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
+    return write(key, Value(value),
+                 [&](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
   }
 
   bool writeString(const std::string& key, const std::string& value) override {
-    return write(key, "string", [&](sqlite3_stmt* s) {
+    return write(key, Value(value), [&](sqlite3_stmt* s) {
       return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     });
   }
@@ -145,19 +171,12 @@ public:
 private:
   SqliteSettings() = default;
 
-  OpenFailure init(const std::string& path, std::string& reason) {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-      reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      return isCorruptionCode(rc) ? OpenFailure::Corrupt : OpenFailure::Unusable;
-    }
+  OpenFailure init(const std::string& path, const char* vfs, std::string& reason) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+    if (rc != SQLITE_OK) return classify(rc, reason);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 1000);
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-      reason = "the file is read-only";
-      return OpenFailure::Unusable;
-    }
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
     // The default rollback journal with a full sync: a commit returns only
     // when the journal and the database are on disk.
@@ -172,20 +191,23 @@ private:
     if (rc == SQLITE_OK)
       rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
+
+    // A file we may read but not write: its values are the start of this
+    // run's settings, which then live in memory.
+    if (readOnly) stopWriting("the file is read-only");
     return OpenFailure::None;
   }
 
   OpenFailure classify(int rc, std::string& reason) {
-    reason = sqlite3_errmsg(db_);
+    reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (isCorruptionCode(rc)) return OpenFailure::Corrupt;
-    // The file could not be read at all (permissions, a missing folder, a
-    // lock held elsewhere): nothing to move aside.
+    if (isTransientCode(rc)) return OpenFailure::Transient;
     return OpenFailure::Unusable;
   }
 
   OpenFailure checkIntegrity(std::string& reason) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
     rc = sqlite3_step(stmt);
     std::string verdict;
@@ -202,80 +224,130 @@ private:
     return OpenFailure::None;
   }
 
-  // An empty database gets the table; one that has other tables or a
-  // settings table of another shape is not ours.
+  // An empty database gets the table. Anything else must be exactly what this
+  // store creates: the one table, as written by kSchema, and the index SQLite
+  // makes for its key. A trigger, a view or another index is not ours, and a
+  // trigger would run on every write.
   OpenFailure checkSchema(std::string& reason) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
-        &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1,
+                                &stmt, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
-    std::vector<std::string> tables;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    bool haveTable = false, haveKeyIndex = false, empty = true;
+    std::string stranger;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      empty = false;
+      auto column = [&](int i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return std::string(text ? text : "");
+      };
+      const std::string type = column(0), name = column(1), table = column(2);
+      const bool noSql = sqlite3_column_type(stmt, 3) == SQLITE_NULL;
+      if (type == "table" && name == "settings" && column(3) == kSchema && !haveTable) {
+        haveTable = true;
+      } else if (type == "index" && name == "sqlite_autoindex_settings_1" && table == "settings" &&
+                 noSql && !haveKeyIndex) {
+        haveKeyIndex = true;
+      } else if (stranger.empty()) {
+        stranger = type + " \"" + name + "\"";
+      }
+    }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return classify(rc, reason);
 
-    if (tables.empty()) {
+    if (empty) {
       rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return classify(rc, reason);
       return OpenFailure::None;
     }
-    if (tables.size() != 1 || tables[0] != "settings") {
-      reason = "unexpected tables (first: \"" + tables[0] + "\")";
+    if (!stranger.empty()) {
+      reason = "not a settings store: unexpected " + stranger;
       return OpenFailure::Corrupt;
     }
-
-    rc = sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info('settings')", -1, &stmt,
-                            nullptr);
-    if (rc != SQLITE_OK) return classify(rc, reason);
-    std::vector<std::string> columns;
-    bool keyIsPrimary = false;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-      if (columns.back() == "key" && sqlite3_column_int(stmt, 1) == 1) keyIsPrimary = true;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return classify(rc, reason);
-    if (columns != std::vector<std::string>{"key", "type", "value"} || !keyIsPrimary) {
+    if (!haveTable || !haveKeyIndex) {
       reason = "the settings table has another shape";
       return OpenFailure::Corrupt;
     }
     return OpenFailure::None;
   }
 
-  template <typename Take> void read(const std::string& key, const char* type, Take take) {
+  std::optional<Value> read(const std::string& key) {
+    if (inMemory_) {
+      auto it = memory_.find(key);
+      if (it != memory_.end()) return it->second;
+      // Keys the copy did not reach still read from the file.
+      if (copiedAll_) return std::nullopt;
+    }
     StatementUse use{select_};
     if (sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
         SQLITE_OK) {
       eng::log("settings: could not read \"%s\": %s", key.c_str(), sqlite3_errmsg(db_));
-      return;
+      return std::nullopt;
     }
     int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-      const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
-      if (stored && std::strcmp(stored, type) == 0) take(select_);
-    } else if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_ROW) return decodeRow(select_, 0, 1);
+    if (rc != SQLITE_DONE)
       eng::log("settings: could not read \"%s\": %s", key.c_str(), sqlite3_errmsg(db_));
-    }
+    return std::nullopt;
   }
 
-  template <typename Bind> bool write(const std::string& key, const char* type, Bind bindValue) {
+  template <typename Bind> bool write(const std::string& key, const Value& value, Bind bindValue) {
+    if (!inMemory_) {
+      int rc = SQLITE_OK;
+      for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        rc = upsert(key, value, bindValue);
+        if (rc == SQLITE_DONE) return true;
+        // A lock already waited out its time-out; only disk errors are tried again.
+        if (!isTransientCode(rc) || (rc & 0xff) == SQLITE_BUSY) break;
+        if (attempt < kAttempts) sqlite3_sleep(kRetryPauseMs * attempt);
+      }
+      stopWriting(sqlite3_errstr(rc));
+    }
+    // From here on the game reads what it wrote, for the rest of the run.
+    memory_[key] = value;
+    return true;
+  }
+
+  template <typename Bind> int upsert(const std::string& key, const Value& value, Bind bindValue) {
     StatementUse use{upsert_};
+    const char* type = std::holds_alternative<bool>(value)  ? "bool"
+                       : std::holds_alternative<int>(value) ? "int"
+                                                            : "string";
     int rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc == SQLITE_OK) rc = sqlite3_bind_text(upsert_, 2, type, -1, SQLITE_STATIC);
     if (rc == SQLITE_OK) rc = bindValue(upsert_);
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) {
-      eng::log("settings: could not store \"%s\": %s", key.c_str(), sqlite3_errmsg(db_));
-      return false;
-    }
-    return true;
+    return rc;
   }
 
+  // The file takes no more writes (a read-only folder or file, a full disk,
+  // a failing disk): every value it holds is copied to memory, where the
+  // settings go on for the rest of the run. Said once in the log.
+  void stopWriting(const char* why) {
+    inMemory_ = true;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        if (auto v = decodeRow(stmt, 1, 2)) memory_.emplace(std::move(key), std::move(*v));
+      }
+    }
+    sqlite3_finalize(stmt);
+    copiedAll_ = rc == SQLITE_DONE;
+    eng::log("settings: %s takes no more writes (%s); settings go on in memory for the rest of "
+             "this run, starting from the %zu values it holds",
+             path_.c_str(), why, memory_.size());
+  }
+
+  std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  bool inMemory_ = false;
+  bool copiedAll_ = false;
+  std::map<std::string, Value> memory_;
 };
 
 bool exists(const std::string& path) {
@@ -307,10 +379,10 @@ bool moveAside(const std::string& path, std::string& movedTo) {
 
 } // namespace
 
-std::unique_ptr<eng::SettingsStore> openSqliteSettings(const std::string& path) {
-  auto fallback = [&](const char* why) -> std::unique_ptr<eng::SettingsStore> {
+std::unique_ptr<eng::SettingsStore> openSqliteSettings(const std::string& path, const char* vfs) {
+  auto fallback = [&](const std::string& why) -> std::unique_ptr<eng::SettingsStore> {
     eng::log("settings: cannot use \"%s\" (%s); settings stay in memory for this run", path.c_str(),
-             why);
+             why.c_str());
     return std::make_unique<MemorySettings>();
   };
   if (path.empty() || path.find('\0') != std::string::npos) return fallback("not a file name");
@@ -318,16 +390,26 @@ std::unique_ptr<eng::SettingsStore> openSqliteSettings(const std::string& path) 
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fallback("not a file");
 
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool movedOnce = false;
+  int transient = 0;
+  for (;;) {
     OpenFailure failure = OpenFailure::None;
     std::string reason;
-    if (auto store = SqliteSettings::open(path, failure, reason)) return store;
-    if (failure == OpenFailure::Unusable || attempt == 1) return fallback(reason.c_str());
-
+    if (auto store = SqliteSettings::open(path, vfs, failure, reason)) return store;
+    if (failure == OpenFailure::Unusable) return fallback(reason);
+    if (failure == OpenFailure::Transient) {
+      // The disk or a lock said no: the file may be fine, so it stays where
+      // it is whatever happens.
+      if (++transient >= kAttempts) return fallback(reason);
+      eng::log("settings: opening %s failed (%s); trying again", path.c_str(), reason.c_str());
+      sqlite3_sleep(kRetryPauseMs * transient);
+      continue;
+    }
+    // Only a file that failed its integrity or shape check gets here.
     std::string movedTo;
-    if (!exists(path) || !moveAside(path, movedTo)) return fallback(reason.c_str());
+    if (movedOnce || !exists(path) || !moveAside(path, movedTo)) return fallback(reason);
+    movedOnce = true;
     eng::log("settings: %s is unreadable (%s); moved it to %s and starting afresh", path.c_str(),
              reason.c_str(), movedTo.c_str());
   }
-  return fallback("unreachable");
 }

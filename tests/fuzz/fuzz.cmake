@@ -35,6 +35,39 @@ if(LUMARELLE_FUZZ)
                    LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_scene_file SOURCES ${FUZZ_DIR}/fuzz_scene_file.cpp LIBS engine)
   lumarelle_fuzzer(fuzz_particles SOURCES ${FUZZ_DIR}/fuzz_particles.cpp LIBS engine)
+
+  # The promotion answers end to end: the promotion data, the panel and the
+  # dialog with the scene base they stand on.
+  file(GLOB FUZZ_PROMO_SOURCES ${CMAKE_SOURCE_DIR}/promo/*.cpp ${CMAKE_SOURCE_DIR}/base/*.cpp)
+  lumarelle_fuzzer(fuzz_promo_answers
+                   SOURCES ${FUZZ_DIR}/fuzz_promo_answers.cpp ${FUZZ_PROMO_SOURCES}
+                   DEFINES LUMARELLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                   LIBS engine PkgConfig::JANSSON)
+  set(DESKTOP_DIR ${CMAKE_SOURCE_DIR}/platform/desktop)
+  lumarelle_fuzzer(fuzz_desktop_json
+                   SOURCES ${FUZZ_DIR}/fuzz_desktop_json.cpp ${DESKTOP_DIR}/java_part.cpp
+                           ${DESKTOP_DIR}/overlay_nodes.cpp
+                   LIBS engine PkgConfig::JANSSON)
+  lumarelle_fuzzer(fuzz_pictures_folder
+                   SOURCES ${FUZZ_DIR}/fuzz_pictures_folder.cpp ${DESKTOP_DIR}/java_part.cpp
+                           ${DESKTOP_DIR}/overlay_nodes.cpp
+                   LIBS engine PkgConfig::JANSSON)
+  lumarelle_fuzzer(fuzz_settings_store
+                   SOURCES ${FUZZ_DIR}/fuzz_settings_store.cpp
+                           ${CMAKE_SOURCE_DIR}/platform/store/sqlite_settings.cpp
+                   LIBS engine_headers PkgConfig::SQLITE)
+  # The JNI entry and inbox against a stand-in JNI environment: only jni.h
+  # is needed, no JVM.
+  if(JAVA_INCLUDE_PATH AND JAVA_INCLUDE_PATH2)
+    set(JNI_DIR ${CMAKE_SOURCE_DIR}/platform/jni)
+    lumarelle_fuzzer(fuzz_jni_strings
+                     SOURCES ${FUZZ_DIR}/fuzz_jni_strings.cpp ${JNI_DIR}/jni_transport.cpp
+                             ${JNI_DIR}/utf16.cpp
+                     LIBS engine_headers)
+    target_include_directories(fuzz_jni_strings PRIVATE ${JAVA_INCLUDE_PATH} ${JAVA_INCLUDE_PATH2})
+  else()
+    message(WARNING "no jni.h: no fuzz_jni_strings target")
+  endif()
 else()
   # A few seconds of each target; builds build-fuzz with clang when needed.
   add_test(NAME Fuzz.Smoke COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh smoke

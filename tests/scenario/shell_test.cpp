@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "base/loadAd.h"
 #include "engine/action.h"
+#include "engine/log.h"
 #include "engine/ui.h"
 #include "base/NDKHelper.h"
 #include "screens/Policy.h"
@@ -288,6 +289,23 @@ TEST_F(ShellTest, InvalidJsonFromJavaIsDropped) {
   java->inbox.push_back("[1,2]");
   h->step(2);
   EXPECT_EQ(h->events("bridge-in").size(), 3u);
+}
+
+// What the Java part sends reaches the log printable, whatever it holds.
+TEST_F(ShellTest, MessagesFromJavaReachTheLogWithoutControlCharacters) {
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  start();
+  java->inbox.push_back("\x1b]2;owned\x07\x1b[2J");
+  java->inbox.push_back("{\"calling_method_name\":\"\x1b[31mred\x9b\"}");
+  h->step(2);
+  eng::setLogSink(nullptr);
+  bool quoted = false;
+  for (const auto& line : lines) {
+    for (char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
+    quoted = quoted || line.find("\\x1b") != std::string::npos;
+  }
+  EXPECT_TRUE(quoted) << "the log names what came, escaped";
 }
 
 TEST_F(ShellTest, CallbackOfAGoneScreenIsNotCalled) {

@@ -2,6 +2,7 @@
 // lines they produce.
 #include "harness.h"
 
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
 
@@ -144,4 +145,61 @@ TEST(TraceJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
   };
   for (const auto& c : cases) EXPECT_EQ(eng::jsonQuote(c.in), c.out) << c.out;
+}
+
+// A log line quotes server answers and bridge messages: nothing in it may
+// reach the terminal as a control sequence or break the line.
+TEST(LogLine, ControlCharactersFromOutsideAreEscaped) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain text, \"quoted\" and \\ slashes", "plain text, \"quoted\" and \\ slashes"},
+      {"id \x1b]0;owned\x07 end", "id \\x1b]0;owned\\x07 end"},
+      {"two\nlines\r\tand tab", "two\\nlines\\r\\tand tab"},
+      {"del\x7f", "del\\x7f"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\x85", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\x85"},
+      {"c1 \xc2\x9b"
+       "31m",
+       "c1 \\xc2\\x9b31m"}, // CSI as a C1 control
+      {"raw \x9b"
+       "31m",
+       "raw \\x9b31m"}, // CSI as a lone byte
+      {"cut \xe2\x82", "cut \\xe2\\x82"},
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eng::printableLogText(c.in), c.out) << c.out;
+
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+  eng::log("answer: %s", "\x1b[2J");
+  eng::setLogSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "answer: \\x1b[2J");
+}
+
+// A store that refuses a write: the trace says what the game reads now, not
+// what it tried to write.
+TEST(SettingWriteRefused, IsTracedWithTheValueReadBack) {
+  struct Refusing : eng::SettingsStore {
+    std::optional<bool> readBool(const std::string&) override { return true; }
+    std::optional<int> readInt(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> readString(const std::string&) override { return "old"; }
+    bool writeBool(const std::string&, bool) override { return false; }
+    bool writeInt(const std::string&, int) override { return false; }
+    bool writeString(const std::string&, const std::string&) override { return false; }
+  };
+  harness::Options o;
+  o.settings = std::make_unique<Refusing>();
+  harness::Harness h(std::move(o));
+  h.settings().setBoolForKey("touchState", false);
+  h.settings().setIntegerForKey("useCase", 3);
+  h.settings().setStringForKey("adImagePath", "new");
+  auto records = h.events("setting");
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& r : records) EXPECT_TRUE(r.has("stored") && !r.flag("stored")) << r.json();
+  EXPECT_EQ(*records[0].find("value"), eng::TraceValue(true));
+  EXPECT_FALSE(records[1].has("value")) << "nothing to read back";
+  EXPECT_EQ(records[2].str("value"), "old");
 }

@@ -25,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -312,6 +314,61 @@ TEST(PromoProgram, ReachesTheMainMenuOnTimeWithAndWithoutTheDemoServer) {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+}
+
+// Killed while its pictures drip in, the game leaves temporary files; the next
+// launch clears them away before anything else.
+TEST(PromoProgram, AfterKillsDuringADrippingDownloadTheNextLaunchLeavesNoTemporaryFiles) {
+  FaultServer server;
+  ASSERT_TRUE(server.start()) << "the fault server did not start";
+  const std::string dir = makeTempDir();
+  const std::string data = dir + "/data";
+  auto temporaryFiles = [&] {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(data, ec))
+      if (e.path().filename().string().find(".part-") != std::string::npos)
+        found.push_back(e.path().filename().string());
+    return found;
+  };
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+      ::unsetenv("LUMARELLE_PROMO_SERVER");
+      const std::string promo = server.url("/dripping");
+      int quiet = ::open("/dev/null", O_WRONLY);
+      if (quiet >= 0) ::dup2(quiet, 2);
+      ::execl(LUMARELLE_BINARY, LUMARELLE_BINARY, "--headless", "--no-ads", "--seconds", "60",
+              "--data", data.c_str(), "--promo-server", promo.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Kill as soon as a picture is on its way (bounded wait).
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (temporaryFiles().empty() && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool dripping = !temporaryFiles().empty();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(dripping) << "no download was under way";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(temporaryFiles().empty()) << "a killed download leaves its temporary file";
+  }
+
+  int status = -1;
+  runCommand("env -u LUMARELLE_PROMO_SERVER " + std::string(LUMARELLE_BINARY) +
+                 " --headless --no-ads --until MainMenu --seconds 20 --data " + data +
+                 " 2>/dev/null",
+             &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(data + "/settings.db"));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/store/sqlite_settings.h"
 
 #include "engine/log.h"
+#include "failing_disk.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -167,6 +168,56 @@ void makeWrongShape(const std::string& file) {
   sqlite3_close(db);
 }
 
+// Planted schema objects that are not ours: a trigger that grows the file on
+// every write, a view, an index we never make.
+void makeStore(const std::string& file, const char* extra) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+               "INSERT INTO settings VALUES ('key1', 'string', 'old');",
+               nullptr, nullptr, nullptr);
+  ASSERT_EQ(sqlite3_exec(db, extra, nullptr, nullptr, nullptr), SQLITE_OK) << extra;
+  sqlite3_close(db);
+}
+void makeTrigger(const std::string& file) {
+  makeStore(file, "CREATE TRIGGER grow AFTER UPDATE ON settings BEGIN "
+                  "INSERT INTO settings SELECT hex(randomblob(16)), 'string', "
+                  "zeroblob(100000) FROM settings; END");
+}
+void makeView(const std::string& file) {
+  makeStore(file, "CREATE VIEW everything AS SELECT * FROM settings");
+}
+void makeIndex(const std::string& file) {
+  makeStore(file, "CREATE INDEX byValue ON settings (value)");
+}
+
+// The key index no longer matches the table (one byte of an index entry is
+// off): a quick check passes it, but an upsert then adds a second row under
+// the same key and a read may find either.
+void makeIndexOutOfStep(const std::string& file) {
+  makeStore(file, "INSERT INTO settings VALUES ('HandPointerPosition', 'int', 0)");
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(
+      db, "SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_settings_1'", -1,
+      &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  const long page = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = bytes.find("HandPointerPosition", std::size_t(page - 1) * 4096);
+  ASSERT_LT(at, std::size_t(page) * 4096);
+  bytes[at + 18] = 'o';
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class SqliteStoreBadFile : public SqliteStore, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(SqliteStoreBadFile, IsMovedAsideAndAFreshStoreWorks) {
@@ -196,12 +247,13 @@ TEST_P(SqliteStoreBadFile, IsMovedAsideAndAFreshStoreWorks) {
   EXPECT_FALSE(fs::exists(file + ".corrupt-2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SqliteStoreBadFile,
-                         ::testing::Values(BadFile{"Garbage", makeGarbage},
-                                           BadFile{"Truncated", makeTruncated},
-                                           BadFile{"WrongTable", makeWrongTable},
-                                           BadFile{"WrongShape", makeWrongShape}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqliteStoreBadFile,
+    ::testing::Values(BadFile{"Garbage", makeGarbage}, BadFile{"Truncated", makeTruncated},
+                      BadFile{"WrongTable", makeWrongTable}, BadFile{"WrongShape", makeWrongShape},
+                      BadFile{"Trigger", makeTrigger}, BadFile{"View", makeView},
+                      BadFile{"Index", makeIndex}, BadFile{"IndexOutOfStep", makeIndexOutOfStep}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteStore, MovingAsideSkipsNamesAlreadyTaken) {
   const std::string file = path("settings.db");
@@ -237,6 +289,98 @@ TEST_F(SqliteStore, UnusablePathsFallBackToMemory) {
   EXPECT_TRUE(fs::is_empty(path("adir")));
   EXPECT_FALSE(fs::exists(path("missing")));
   EXPECT_EQ(readBytes(path("plainfile")), "not a folder");
+}
+
+// ------------------------------------------------------------ a failing disk
+
+class SqliteStoreFailingDisk : public SqliteStore {
+protected:
+  void SetUp() override {
+    SqliteStore::SetUp();
+    failing::registerFailingDisk();
+    failing::failingDisk().reset();
+  }
+  void TearDown() override {
+    failing::failingDisk().reset();
+    SqliteStore::TearDown();
+  }
+  int loggedCount(const std::string& part) const {
+    int n = 0;
+    for (const auto& line : logLines_) n += line.find(part) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(SqliteStoreFailingDisk, AStoreThatStopsTakingWritesGoesOnInMemoryFromItsValues) {
+  struct Fault {
+    const char* name;
+    std::atomic<bool> failing::Switches::*flag;
+  };
+  for (Fault fault : {Fault{"read-only folder", &failing::Switches::readOnlyFolder},
+                      Fault{"full disk", &failing::Switches::full}}) {
+    SCOPED_TRACE(fault.name);
+    const std::string file = path(std::string("settings-") + fault.name + ".db");
+    {
+      auto store = openSqliteSettings(file, failing::kFailingDisk);
+      ASSERT_TRUE(store->writeBool("touchState", true));
+      ASSERT_TRUE(store->writeBool("bannerAllowed", false));
+      ASSERT_TRUE(store->writeString("adImagePath", "NULL"));
+    }
+    logLines_.clear();
+    auto store = openSqliteSettings(file, failing::kFailingDisk);
+    (failing::failingDisk().*fault.flag) = true;
+
+    // Every write is read back as written, never as the older value.
+    EXPECT_TRUE(store->writeBool("touchState", false));
+    EXPECT_EQ(store->readBool("touchState"), false);
+    EXPECT_TRUE(store->writeBool("bannerAllowed", true));
+    EXPECT_EQ(store->readBool("bannerAllowed"), true);
+    EXPECT_TRUE(store->writeInt("useCase", 3));
+    EXPECT_EQ(store->readInt("useCase"), 3);
+    EXPECT_EQ(store->readBool("useCase"), std::nullopt);
+    // What was not written keeps the value the file had.
+    EXPECT_EQ(store->readString("adImagePath"), "NULL");
+    EXPECT_EQ(loggedCount("in memory"), 1) << "one line when the store stops taking writes";
+    EXPECT_FALSE(logged("moved"));
+
+    // The file is untouched and opens normally once the disk works again.
+    failing::failingDisk().reset();
+    store.reset();
+    auto again = openSqliteSettings(file);
+    EXPECT_EQ(again->readBool("touchState"), true);
+    EXPECT_EQ(again->readInt("useCase"), std::nullopt);
+    EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+  }
+}
+
+TEST_F(SqliteStoreFailingDisk, TransientReadErrorsAreTriedAgainAndNeverMoveTheFile) {
+  const std::string file = path("settings.db");
+  {
+    auto store = openSqliteSettings(file);
+    store->writeInt("HandPointerPosition", 4);
+  }
+  const std::string original = readBytes(file);
+
+  // A short burst of failing reads: the open is tried again and succeeds.
+  failing::failingDisk().failReads = 2;
+  {
+    auto store = openSqliteSettings(file, failing::kFailingDisk);
+    EXPECT_EQ(failing::failingDisk().readsFailed, 2);
+    EXPECT_EQ(store->readInt("HandPointerPosition"), 4);
+    EXPECT_FALSE(logged("in memory"));
+  }
+  // A disk that keeps failing: memory for this run, the file left in place.
+  logLines_.clear();
+  failing::failingDisk().failReads = 1000000;
+  {
+    auto store = openSqliteSettings(file, failing::kFailingDisk);
+    EXPECT_TRUE(logged("in memory"));
+    EXPECT_TRUE(store->writeInt("HandPointerPosition", 5));
+    EXPECT_EQ(store->readInt("HandPointerPosition"), 5);
+  }
+  EXPECT_FALSE(logged("moved"));
+  EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+  EXPECT_EQ(readBytes(file), original);
 }
 
 // ----------------------------------------------------------------- kill test
