@@ -48,6 +48,9 @@ public:
   // it is missing (logged once, traced as missing content).
   std::shared_ptr<struct Texture> get(const std::string& file);
   std::shared_ptr<struct Texture> getResolved(const std::string& fullPath);
+  // Pictures about to be looked up: the renderer may decode them together,
+  // ahead of the lookups. Names it cannot find are left to get() to report.
+  void prefetch(const std::vector<std::string>& files);
   void removeAllTextures() { cache_.clear(); }
   void removeUnusedTextures();
   std::size_t size() const { return cache_.size(); }

@@ -3,10 +3,11 @@
 # no sound card needed.
 add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/render_sizes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
-target_link_libraries(sdl_integration_tests PRIVATE platform_sdl GTest::gtest_main)
+target_link_libraries(sdl_integration_tests PRIVATE platform_sdl harness GTest::gtest_main)
 gtest_discover_tests(sdl_integration_tests DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 

@@ -58,8 +58,9 @@ inline void writeFixtures(const std::filesystem::path& root) {
 
 // Resets the director onto an offscreen renderer of the given size; returns
 // the renderer, which the director owns.
-inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w, int h) {
-  auto r = sdl::SdlRenderer::createOffscreen(w, h);
+inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w, int h,
+                                        sdl::OffscreenKind kind = sdl::OffscreenKind::Automatic) {
+  auto r = sdl::SdlRenderer::createOffscreen(w, h, kind);
   sdl::SdlRenderer* raw = r.get();
   eng::Services s;
   s.renderer = std::move(r);
@@ -67,6 +68,20 @@ inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w
   s.writablePath = root.string();
   eng::Director::instance().reset(std::move(s));
   return raw;
+}
+
+// Whether OpenGL can be made on the offscreen video driver here (tried once).
+inline bool offscreenGlAvailable() {
+  static const bool available = [] {
+    auto r = sdl::SdlRenderer::createOffscreen(8, 8, sdl::OffscreenKind::OpenGl);
+    r->renderFrame({});
+    return r->drawingWith() == "opengl";
+  }();
+  return available;
+}
+
+inline const char* kindName(sdl::OffscreenKind k) {
+  return k == sdl::OffscreenKind::OpenGl ? "opengl" : "software";
 }
 
 } // namespace sdltest
