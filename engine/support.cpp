@@ -242,8 +242,8 @@ std::shared_ptr<Texture> TextureCache::getResolved(const std::string& fullPath) 
   if (!r) return nullptr;
   auto info = r->loadTexture(fullPath);
   if (!info) {
-    // The renderer has said why, once.
-    reportMissing("picture", fullPath);
+    // The renderer has said why, once; the trace still records each lookup.
+    trace("missing", {{"kind", std::string("picture")}, {"name", fullPath}});
     return nullptr;
   }
   auto tex = std::make_shared<Texture>();

@@ -21,7 +21,8 @@ case "$seconds" in
   '' | *[!0-9]*) echo "fuzz: FUZZ_SECONDS takes whole seconds" >&2; exit 2 ;;
 esac
 
-all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles)
+all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
+  fuzz_picture)
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do

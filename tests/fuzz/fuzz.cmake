@@ -35,6 +35,8 @@ if(LUMARELLE_FUZZ)
                    LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_scene_file SOURCES ${FUZZ_DIR}/fuzz_scene_file.cpp LIBS engine)
   lumarelle_fuzzer(fuzz_particles SOURCES ${FUZZ_DIR}/fuzz_particles.cpp LIBS engine)
+  lumarelle_fuzzer(fuzz_picture SOURCES ${FUZZ_DIR}/fuzz_picture.cpp
+                   ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG)
 else()
   # A few seconds of each target; builds build-fuzz with clang when needed.
   add_test(NAME Fuzz.Smoke COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh smoke

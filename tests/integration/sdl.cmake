@@ -4,6 +4,7 @@
 add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_sizes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
