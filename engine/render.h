@@ -50,8 +50,15 @@ struct TextureInfo {
 class Renderer {
 public:
   virtual ~Renderer() = default;
-  // Loads a PNG from a resolved path; nullopt when it cannot be read.
+  // Loads a PNG from a resolved path; nullopt when it cannot be read or
+  // decoded. For pictures from outside the content pack (downloads, photos).
   virtual std::optional<TextureInfo> loadTexture(const std::string& path) = 0;
+  // A picture of the content pack: a renderer may check only its header now
+  // and decode it before the first frame that draws it (a damaged one then
+  // draws nothing, logged once).
+  virtual std::optional<TextureInfo> loadContentTexture(const std::string& path) {
+    return loadTexture(path);
+  }
   // Pictures about to be loaded (resolved paths): a renderer may start
   // decoding them ahead, off the main thread. loadTexture still decides.
   virtual void prefetch(const std::vector<std::string>& /*paths*/) {}

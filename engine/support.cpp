@@ -216,7 +216,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     reportMissing("picture", file);
     return nullptr;
   }
-  auto tex = getResolved(path);
+  auto tex = load(path, file[0] != '/');
   if (tex) cache_[file] = tex;
   return tex;
 }
@@ -236,11 +236,15 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
 }
 
 std::shared_ptr<Texture> TextureCache::getResolved(const std::string& fullPath) {
+  return load(fullPath, false);
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& fullPath, bool content) {
   auto it = cache_.find(fullPath);
   if (it != cache_.end()) return it->second;
   Renderer* r = Director::instance().renderer();
   if (!r) return nullptr;
-  auto info = r->loadTexture(fullPath);
+  auto info = content ? r->loadContentTexture(fullPath) : r->loadTexture(fullPath);
   if (!info) {
     // The renderer has said why, once; the trace still records each lookup.
     trace("missing", {{"kind", std::string("picture")}, {"name", fullPath}});

@@ -17,6 +17,14 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
          std::uint32_t(p[3]);
 }
 
+bool withinBounds(int w, int h, const PictureBounds& bounds, std::string& why) {
+  if (w > bounds.maxSide || h > bounds.maxSide || std::int64_t(w) * h > bounds.maxPixels) {
+    why = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height,
@@ -43,11 +51,7 @@ bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 bool decodePng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
                DecodedPicture& out, std::string& why) {
   int w = 0, h = 0;
-  if (!readPngSize(data, size, w, h, why)) return false;
-  if (w > bounds.maxSide || h > bounds.maxSide || std::int64_t(w) * h > bounds.maxPixels) {
-    why = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
-    return false;
-  }
+  if (!readPngSize(data, size, w, h, why) || !withinBounds(w, h, bounds, why)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -76,6 +80,18 @@ bool decodePng(const std::uint8_t* data, std::size_t size, const PictureBounds& 
   return true;
 }
 
+bool readPngFileSize(const std::string& path, const PictureBounds& bounds, int& width, int& height,
+                     std::string& why) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) {
+    why = "cannot be opened";
+    return false;
+  }
+  std::uint8_t head[24];
+  std::size_t got = std::fread(head, 1, sizeof head, f.get());
+  return readPngSize(head, got, width, height, why) && withinBounds(width, height, bounds, why);
+}
+
 bool decodePngFile(const std::string& path, const PictureBounds& bounds, DecodedPicture& out,
                    std::string& why) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
@@ -88,11 +104,7 @@ bool decodePngFile(const std::string& path, const PictureBounds& bounds, Decoded
   std::uint8_t head[24];
   std::size_t got = std::fread(head, 1, sizeof head, f.get());
   int w = 0, h = 0;
-  if (!readPngSize(head, got, w, h, why)) return false;
-  if (w > bounds.maxSide || h > bounds.maxSide || std::int64_t(w) * h > bounds.maxPixels) {
-    why = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
-    return false;
-  }
+  if (!readPngSize(head, got, w, h, why) || !withinBounds(w, h, bounds, why)) return false;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) {
     why = "cannot be read";
     return false;

@@ -40,6 +40,10 @@ bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 bool decodePng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
                DecodedPicture& out, std::string& why);
 
+// Only the size from a file's header, checked against the bounds.
+bool readPngFileSize(const std::string& path, const PictureBounds& bounds, int& width, int& height,
+                     std::string& why);
+
 // The same for a file (read whole, up to the bounds' file size).
 bool decodePngFile(const std::string& path, const PictureBounds& bounds, DecodedPicture& out,
                    std::string& why);

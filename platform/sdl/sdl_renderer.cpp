@@ -295,6 +295,19 @@ std::string SdlRenderer::drawingWith() const {
   return accelerated_ ? "opengl" : "software";
 }
 
+void SdlRenderer::decodeAll() {
+  std::vector<Picture*> waiting;
+  for (auto& [id, p] : byId_)
+    if (p->state == Picture::Pending) waiting.push_back(p.get());
+  for (Picture* p : waiting) submit(*p);
+  for (Picture* p : waiting) resolve(*p);
+}
+
+std::string SdlRenderer::pathOf(int id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? "" : it->second->path;
+}
+
 void SdlRenderer::setDesignSize(double width, double height) {
   if (width > 0 && height > 0) designW_ = width, designH_ = height;
 }
@@ -315,41 +328,94 @@ void SdlRenderer::refuse(const std::string& path, FileStamp stamp, const std::st
   ++refused_;
 }
 
-void SdlRenderer::adopt(const std::string& path, FileStamp stamp, DecodedPicture&& decoded) {
+std::size_t SdlRenderer::bytesOf(const Picture& p) {
+  return p.state == Picture::Failed ? 0 : std::size_t(p.width) * p.height * 4;
+}
+
+SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp stamp, int width,
+                                           int height) {
   auto p = std::make_shared<Picture>();
   p->path = path;
   p->stamp = stamp;
-  p->width = decoded.width;
-  p->height = decoded.height;
-  p->pixels = std::move(decoded.pixels);
-  ++decoded_;
-  storeBytes_ += std::size_t(p->width) * p->height * 4;
+  p->width = width;
+  p->height = height;
+  storeBytes_ += bytesOf(*p);
   if (auto old = byPath_.find(path); old != byPath_.end()) {
     // An older version: it goes now if unused, else when its last user does.
     Picture* o = old->second.get();
     o->inStore = false;
     if (o->users == 0) {
       unused_.erase(o->unused);
-      storeBytes_ -= std::size_t(o->width) * o->height * 4;
+      storeBytes_ -= bytesOf(*o);
     }
   }
   byPath_[path] = p;
   p->unused = unused_.insert(unused_.end(), p.get());
+  return p;
 }
 
-void SdlRenderer::collectPrefetched(bool wait, const std::string& only) {
-  if (!workers_) return;
-  std::vector<std::shared_ptr<DecodeWorkers::Job>> jobs;
-  if (wait) {
-    if (auto job = workers_->take(only)) jobs.push_back(job);
-  } else {
-    jobs = workers_->takeFinished();
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded) {
+  if (decoded.width != p.width || decoded.height != p.height) {
+    fail(p, "changed while it was read");
+    return;
   }
-  for (auto& job : jobs) {
+  p.pixels = std::move(decoded.pixels);
+  p.state = Picture::Ready;
+  ++decoded_;
+}
+
+void SdlRenderer::fail(Picture& p, const std::string& why) {
+  if (p.inStore || p.users > 0) storeBytes_ -= bytesOf(p);
+  p.state = Picture::Failed;
+  p.pixels.clear();
+  refuse(p.path, p.stamp, why);
+}
+
+void SdlRenderer::submit(const Picture& p) {
+  if (!workers_) {
+    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
+  }
+  workers_->submit(p.path, p.stamp, bounds());
+}
+
+void SdlRenderer::resolve(Picture& p) {
+  if (p.state != Picture::Pending) return;
+  auto job = workers_ ? workers_->take(p.path) : nullptr;
+  if (job && job->stamp == p.stamp) {
     if (job->ok)
-      adopt(job->path, job->stamp, std::move(job->picture));
+      settle(p, std::move(job->picture));
     else
-      refuse(job->path, job->stamp, job->why);
+      fail(p, job->why);
+    return;
+  }
+  DecodedPicture decoded;
+  std::string why;
+  if (decodePngFile(p.path, bounds(), decoded, why))
+    settle(p, std::move(decoded));
+  else
+    fail(p, why);
+}
+
+void SdlRenderer::collectPrefetched() {
+  if (!workers_) return;
+  for (auto& job : workers_->takeFinished()) {
+    auto it = byPath_.find(job->path);
+    if (it != byPath_.end() && it->second->stamp == job->stamp) {
+      Picture& p = *it->second;
+      if (p.state != Picture::Pending) continue;
+      if (job->ok)
+        settle(p, std::move(job->picture));
+      else
+        fail(p, job->why);
+    } else if (it == byPath_.end()) {
+      if (!job->ok) {
+        refuse(job->path, job->stamp, job->why);
+        continue;
+      }
+      auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
+      settle(*p, std::move(job->picture));
+    }
   }
 }
 
@@ -360,53 +426,60 @@ void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
     if (stamp.size < 0) continue;
     if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) continue;
     if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) continue;
-    if (!workers_) {
-      unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-      workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
-    }
-    workers_->submit(path, stamp, bounds());
+    Picture p;
+    p.path = path;
+    p.stamp = stamp;
+    submit(p);
   }
 }
 
-std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path) {
+std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool whole) {
+  trimStore();
+  collectPrefetched();
   FileStamp stamp = stampOf(path);
   if (stamp.size < 0) {
     eng::log("picture cannot be read: %s", path.c_str());
     return std::nullopt;
   }
-  auto it = byPath_.find(path);
-  if (it == byPath_.end() || !(it->second->stamp == stamp)) {
-    if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
-    if (workers_ && workers_->has(path)) collectPrefetched(true, path);
-    it = byPath_.find(path);
-    if (it == byPath_.end() || !(it->second->stamp == stamp)) {
-      if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp)
-        return std::nullopt;
-      DecodedPicture decoded;
-      std::string why;
-      if (!decodePngFile(path, bounds(), decoded, why)) {
-        refuse(path, stamp, why);
-        return std::nullopt;
-      }
-      adopt(path, stamp, std::move(decoded));
-      it = byPath_.find(path);
-    } else {
-      ++reused_;
-    }
-  } else {
+  if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
+  PicturePtr p;
+  if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
+    p = it->second;
     ++reused_;
+  } else {
+    // The header first: anything that is no PNG, or too large, goes no
+    // further.
+    int w = 0, h = 0;
+    std::string why;
+    if (!readPngFileSize(path, bounds(), w, h, why)) {
+      refuse(path, stamp, why);
+      return std::nullopt;
+    }
+    p = enter(path, stamp, w, h);
+    // A window draws it soon: decode it in the background now. Offscreen it
+    // waits for the first frame that draws it, if any.
+    if (!whole && !offscreen_) submit(*p);
   }
-  PicturePtr p = it->second;
+  if (whole) resolve(*p);
+  if (p->state == Picture::Failed) return std::nullopt;
   if (p->users++ == 0) unused_.erase(p->unused);
   int id = ++nextId_;
   byId_[id] = p;
   return eng::TextureInfo{id, p->width, p->height};
 }
 
+std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path) {
+  return load(path, true);
+}
+
+std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::string& path) {
+  return load(path, false);
+}
+
 void SdlRenderer::unuse(const PicturePtr& p) {
   if (--p->users > 0) return;
   if (!p->inStore) {
-    storeBytes_ -= std::size_t(p->width) * p->height * 4;
+    storeBytes_ -= bytesOf(*p);
     return; // replaced on disk: gone with its last user
   }
   p->unused = unused_.insert(unused_.end(), p.get());
@@ -426,7 +499,7 @@ void SdlRenderer::trimStore() {
   while (storeBytes_ > storeLimit_ && !unused_.empty()) {
     Picture* p = unused_.front();
     unused_.pop_front();
-    storeBytes_ -= std::size_t(p->width) * p->height * 4;
+    storeBytes_ -= bytesOf(*p);
     byPath_.erase(p->path); // the last owner: the picture goes here
   }
 }
@@ -448,7 +521,7 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
 }
 
 SDL_Texture* SdlRenderer::textureOf(Picture& p) {
-  if (p.texture || p.pixels.empty()) return p.texture;
+  if (p.texture || p.state != Picture::Ready || p.pixels.empty()) return p.texture;
   SDL_Texture* t =
       SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
   if (!t || SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4) != 0) {
@@ -457,6 +530,7 @@ SDL_Texture* SdlRenderer::textureOf(Picture& p) {
     if (t) SDL_DestroyTexture(t);
     p.pixels.clear(); // drawn as nothing from now on
     p.pixels.shrink_to_fit();
+    p.state = Picture::Unusable;
     return nullptr;
   }
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -498,8 +572,20 @@ bool alongTheGrid(const SDL_Vertex* q) {
 } // namespace
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
-  collectPrefetched(false);
+  collectPrefetched();
   trimStore();
+  // The pictures this frame is the first to draw are decoded together.
+  std::vector<Picture*>& firsts = pendingScratch_;
+  firsts.clear();
+  for (const eng::DrawCommand* cmd : commands) {
+    if (!cmd || cmd->texture == 0) continue;
+    auto it = byId_.find(cmd->texture);
+    if (it != byId_.end() && it->second->state == Picture::Pending)
+      firsts.push_back(it->second.get());
+  }
+  if (firsts.size() > 1)
+    for (Picture* p : firsts) submit(*p);
+  for (Picture* p : firsts) resolve(*p);
   if (!ensureTarget()) {
     eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");
     return;

@@ -17,6 +17,12 @@
 // up to a byte limit and dropped least recently used first. A file that
 // failed to decode is remembered by path and stamp and not tried again.
 //
+// Pictures from outside (downloads, photos) are decoded whole before they are
+// handed out, so a damaged one is refused at once. The content pack's are
+// checked by their header when looked up and decoded on worker threads: a
+// window starts at once, offscreen waits for the first frame that draws
+// them. Either way a frame waits only for the pictures it draws.
+//
 // What it cannot do: shaders or render targets beyond the frame itself.
 #pragma once
 
@@ -77,6 +83,7 @@ public:
   ~SdlRenderer() override;
 
   std::optional<eng::TextureInfo> loadTexture(const std::string& path) override;
+  std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override;
   void prefetch(const std::vector<std::string>& paths) override;
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
@@ -97,6 +104,12 @@ public:
   bool isAccelerated() const { return accelerated_; }
   // "opengl", "software", or "" before an offscreen renderer's first frame.
   std::string drawingWith() const;
+  // Decodes now every picture in use that is still waiting for its pixels
+  // (benchmarks: a screen with all its pictures ready).
+  void decodeAll();
+  // The file a texture id was loaded from ("" for an unknown id); the
+  // benchmarks replay draw lists with plain SDL from it.
+  std::string pathOf(int id) const;
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
@@ -119,10 +132,16 @@ private:
   bool readFrame(); // copies the drawn frame into lastFrame_
   SDL_Texture* textureOf(Picture& p);
   PictureBounds bounds() const;
-  void adopt(const std::string& path, FileStamp stamp, DecodedPicture&& decoded);
+  std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
+  PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
+  void settle(Picture& p, DecodedPicture&& decoded);
+  void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
-  void collectPrefetched(bool wait, const std::string& only = "");
+  void submit(const Picture& p); // to the decode workers
+  void resolve(Picture& p);      // decoded or failed by the time it returns
+  void collectPrefetched();
   void unuse(const PicturePtr& p);
+  static std::size_t bytesOf(const Picture& p);
   void trimStore();
 
   SDL_Renderer* renderer_ = nullptr;
@@ -144,6 +163,10 @@ private:
     std::string path;
     FileStamp stamp;
     int width = 0, height = 0;
+    // Pending: its header was read, its pixels are to come. Failed: it
+    // could not be decoded (it draws nothing). Unusable: SDL refused the
+    // texture (it draws nothing).
+    enum State { Pending, Ready, Failed, Unusable } state = Pending;
     std::vector<std::uint8_t> pixels; // until it becomes a texture
     SDL_Texture* texture = nullptr;
     int users = 0;
@@ -165,6 +188,7 @@ private:
 
   std::vector<SDL_Vertex> vertexScratch_; // reused from frame to frame
   std::vector<int> indexScratch_;
+  std::vector<Picture*> pendingScratch_;
   std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
   int frameW_ = 0, frameH_ = 0;
 };
