@@ -29,6 +29,15 @@ int findRenderDriver(const char* name) {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's OpenGL leaks at exit from a library it has already unloaded, which
+// LeakSanitizer reports with no way to tell whose it is: sanitizer builds draw
+// offscreen frames in software unless OpenGL is asked for by name.
+constexpr bool kAutomaticTriesOpenGl = false;
+#else
+constexpr bool kAutomaticTriesOpenGl = true;
+#endif
+
 // The format pictures are decoded into and textures are made in: what both
 // the OpenGL and the software renderer draw from without converting.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
@@ -225,7 +234,9 @@ bool SdlRenderer::ensureTarget() {
   if (renderer_) return true;
   if (targetTried_) return false;
   targetTried_ = true;
-  if (kind_ != OffscreenKind::Software && makeOffscreenGl()) return true;
+  bool tryGl = kind_ == OffscreenKind::OpenGl ||
+               (kind_ == OffscreenKind::Automatic && kAutomaticTriesOpenGl);
+  if (tryGl && makeOffscreenGl()) return true;
   if (kind_ == OffscreenKind::OpenGl) return false;
   return makeOffscreenSoftware();
 }

@@ -154,6 +154,42 @@ TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
   EXPECT_EQ(r->storeFigures().refused, 1);
 }
 
+// A whole-screen quad of one picture.
+eng::DrawCommand fullScreen(int texture) {
+  eng::DrawList list;
+  const eng::Vec2 corners[4] = {{0, 0}, {640, 0}, {640, 960}, {0, 960}};
+  list.addQuad(texture, eng::Blend::Normal, corners, 0, 0, 1, 1, {255, 255, 255}, 1);
+  return list.commands.front();
+}
+
+TEST_F(Pictures, ContentPicturesAreCheckedAtOnceAndDecodedForTheFrameThatDrawsThem) {
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  writeBytes(root_ / "cut.png", fileBytes(root_ / "quad.png").substr(0, 60));
+  writeBytes(root_ / "svg.png", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  EXPECT_FALSE(r->loadContentTexture(path("svg.png"))); // no PNG header: refused now
+  auto quad = r->loadContentTexture(path("quad.png"));
+  auto cut = r->loadContentTexture(path("cut.png")); // its header is fine
+  ASSERT_TRUE(quad && cut);
+  EXPECT_EQ(cut->width, 16);
+  EXPECT_EQ(r->storeFigures().decoded, 0); // offscreen: nothing drawn yet
+
+  eng::DrawCommand damaged = fullScreen(cut->id), picture = fullScreen(quad->id);
+  r->renderFrame({&damaged});
+  EXPECT_EQ(r->pixelAt(8, 8), kBlackOpaque); // the damaged picture draws nothing
+  r->renderFrame({&picture});
+  EXPECT_EQ(r->pixelAt(8, 8), kRed);
+  EXPECT_EQ(r->pixelAt(56, 88), kWhiteOpaque);
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  // The damaged file is remembered: looked up again, it is refused at once.
+  EXPECT_FALSE(r->loadContentTexture(path("cut.png")));
+  long said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("cut.png") != std::string::npos;
+  });
+  EXPECT_EQ(said, 1);
+}
+
 TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
   for (const char* name : {"a.png", "b.png", "c.png"})
     writePicture(root_ / name, 16, 16, [](int, int) { return kRed; });

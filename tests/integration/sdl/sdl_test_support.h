@@ -11,12 +11,21 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace sdltest {
+
+// No display and no sound card needed: SDL's offscreen video and dummy audio
+// drivers, unless the environment names others.
+inline const bool kDriversChosen = [] {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
 
 inline std::filesystem::path makeTempFolder(const std::string& stem) {
   std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
