@@ -431,6 +431,8 @@ void SdlRenderer::collectPrefetched() {
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
+  // Offscreen, pictures are decoded only for a frame that draws them.
+  if (offscreen_) return;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
     FileStamp stamp = stampOf(path);

@@ -3,6 +3,7 @@
 #include "sdl_test_support.h"
 
 #include "platform/sdl/picture_decode.h"
+#include "platform/sdl/sdl_app.h"
 
 #include "engine/log.h"
 
@@ -139,9 +140,17 @@ TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
   EXPECT_EQ(fixed->width, 3);
 }
 
+// A window decodes ahead the pictures a screen is about to look up.
 TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
   writeBytes(root_ / "cut.png", fileBytes(root_ / "quad.png").substr(0, 60));
-  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
   r->prefetch({path("quad.png"), path("white.png"), path("cut.png"), path("absent.png")});
   auto quad = r->loadTexture(path("quad.png"));
   auto white = r->loadTexture(path("white.png"));
