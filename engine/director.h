@@ -44,15 +44,22 @@ struct Services {
 
 class TextureCache {
 public:
-  // The texture for a picture name (through the search paths); nullptr when
-  // it is missing (logged once, traced as missing content).
+  // The texture for a picture name (through the search paths; an absolute
+  // path is a picture from outside the content pack, decoded before it is
+  // handed out); nullptr when it is missing or cannot be decoded (logged
+  // once, traced as missing content).
   std::shared_ptr<struct Texture> get(const std::string& file);
+  // A picture from outside the content pack by its full path.
   std::shared_ptr<struct Texture> getResolved(const std::string& fullPath);
+  // Pictures about to be looked up: the renderer may decode them together,
+  // ahead of the lookups. Names it cannot find are left to get() to report.
+  void prefetch(const std::vector<std::string>& files);
   void removeAllTextures() { cache_.clear(); }
   void removeUnusedTextures();
   std::size_t size() const { return cache_.size(); }
 
 private:
+  std::shared_ptr<struct Texture> load(const std::string& fullPath, bool content);
   std::map<std::string, std::shared_ptr<struct Texture>> cache_;
 };
 

@@ -25,8 +25,11 @@ struct DrawCommand {
   int texture = 0; // 0: untextured (solid colour)
   Blend blend = Blend::Normal;
   double globalZ = 0;
-  std::uint32_t sequence = 0;   // visit order, keeps the sort stable
-  std::vector<Vertex> vertices; // triangles, 3 per triangle
+  std::uint32_t sequence = 0; // visit order, keeps the sort stable
+  // Quads of four corners each (bottom left, bottom right, top right, top
+  // left), or triangles of three when `quads` is false.
+  bool quads = false;
+  std::vector<Vertex> vertices;
 };
 
 struct DrawList {
@@ -47,8 +50,18 @@ struct TextureInfo {
 class Renderer {
 public:
   virtual ~Renderer() = default;
-  // Loads a PNG from a resolved path; nullopt when it cannot be read.
+  // Loads a PNG from a resolved path; nullopt when it cannot be read or
+  // decoded. For pictures from outside the content pack (downloads, photos).
   virtual std::optional<TextureInfo> loadTexture(const std::string& path) = 0;
+  // A picture of the content pack: a renderer may check only its header now
+  // and decode it before the first frame that draws it (a damaged one then
+  // draws nothing, logged once).
+  virtual std::optional<TextureInfo> loadContentTexture(const std::string& path) {
+    return loadTexture(path);
+  }
+  // Pictures about to be loaded (resolved paths): a renderer may start
+  // decoding them ahead, off the main thread. loadTexture still decides.
+  virtual void prefetch(const std::vector<std::string>& /*paths*/) {}
   virtual void releaseTexture(int id) = 0;
   // Draws one frame: clears to black, draws the commands in order, presents.
   virtual void renderFrame(const std::vector<const DrawCommand*>& commands) = 0;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -73,29 +75,80 @@ std::string text(json_t* obj, const char* key) {
 
 std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth);
 
+// Scene files parsed once per run, by resolved path: the tree is built from
+// the parsed form every time a screen needs it, and the timeline comes from
+// the same parse.
+using SharedJson = std::shared_ptr<json_t>;
+
+std::map<std::string, SharedJson>& documentCache() {
+  static std::map<std::string, SharedJson> cache;
+  return cache;
+}
+
+// The parsed file, or nullptr (reported) when it is missing or unreadable.
+SharedJson document(const std::string& file, const char* what) {
+  std::string path = Director::instance().files().fullPathForFilename(file);
+  if (path.empty()) {
+    reportMissing("scene-file", file);
+    return nullptr;
+  }
+  auto& cache = documentCache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::ifstream in(path, std::ios::binary);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  JsonDoc doc;
+  std::string err;
+  if (body.empty() || !parseJson(body, doc, &err)) {
+    if (body.empty()) err = "empty file";
+    log("%s of %s cannot be read: %s", what, file.c_str(), err.c_str());
+    reportMissing("scene-file", file);
+    return nullptr;
+  }
+  SharedJson shared(doc.root, json_decref);
+  doc.root = nullptr;
+  cache[path] = shared;
+  return shared;
+}
+
 std::shared_ptr<Node> loadTree(const std::string& file, int fileDepth) {
   if (fileDepth > kMaxFileDepth) {
     log("scene file %s: nested too deep", file.c_str());
     return Node::create();
   }
-  std::string body = Director::instance().files().readText(file);
-  if (body.empty()) {
-    reportMissing("scene-file", file);
-    return Node::create();
-  }
-  JsonDoc doc;
-  std::string err;
-  if (!parseJson(body, doc, &err)) {
-    log("scene file %s cannot be read: %s", file.c_str(), err.c_str());
-    reportMissing("scene-file", file);
-    return Node::create();
-  }
-  json_t* root = json_object_get(doc.root, "root");
+  SharedJson doc = document(file, "scene file");
+  if (!doc) return Node::create();
+  json_t* root = json_object_get(doc.get(), "root");
   if (!json_is_object(root)) {
     log("scene file %s has no root node", file.c_str());
     return Node::create();
   }
   return buildNode(root, 0, fileDepth);
+}
+
+// The pictures a tree will look up, nested files included, so that they can
+// be decoded together before the tree asks for them one by one.
+void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::string>& out) {
+  if (!json_is_object(obj) || depth > kMaxDepth) return;
+  for (const char* key : {"picture", "pressed"}) {
+    json_t* v = json_object_get(obj, key);
+    if (json_is_string(v) && *json_string_value(v)) out.push_back(json_string_value(v));
+  }
+  json_t* file = json_object_get(obj, "file");
+  if (json_is_string(file) && fileDepth < kMaxFileDepth) {
+    std::string path = Director::instance().files().fullPathForFilename(json_string_value(file));
+    auto it = documentCache().find(path);
+    if (!path.empty() && it == documentCache().end()) {
+      document(json_string_value(file), "scene file");
+      it = documentCache().find(path);
+    }
+    if (it != documentCache().end())
+      collectPictures(json_object_get(it->second.get(), "root"), 0, fileDepth + 1, out);
+  }
+  std::size_t i;
+  json_t* child;
+  json_array_foreach(json_object_get(obj, "children"), i, child) {
+    collectPictures(child, depth + 1, fileDepth, out);
+  }
 }
 
 void applyCommon(Node* n, json_t* obj) {
@@ -190,6 +243,8 @@ std::map<std::string, std::shared_ptr<const TimelineData>>& timelineCache() {
 
 } // namespace
 
+static std::shared_ptr<TimelineData> timelineFrom(json_t* file, const std::string& name);
+
 std::shared_ptr<Node> parseSceneText(const std::string& body, const std::string& name,
                                      std::string* error) {
   JsonDoc doc;
@@ -206,9 +261,13 @@ std::shared_ptr<TimelineData> parseTimelineText(const std::string& body, const s
                                                 std::string* error) {
   JsonDoc doc;
   if (!parseJson(body, doc, error)) return nullptr;
+  return timelineFrom(doc.root, name);
+}
+
+static std::shared_ptr<TimelineData> timelineFrom(json_t* file, const std::string& name) {
   auto data = std::make_shared<TimelineData>();
   data->source = name;
-  json_t* tl = json_object_get(doc.root, "timeline");
+  json_t* tl = json_object_get(file, "timeline");
   if (!json_is_object(tl)) return data; // a file without animations
   data->duration = std::max(0, integer(json_object_get(tl, "duration"), 0));
   std::size_t i;
@@ -257,6 +316,11 @@ std::shared_ptr<TimelineData> parseTimelineText(const std::string& body, const s
 }
 
 std::shared_ptr<Node> loadSceneFile(const std::string& file) {
+  if (SharedJson doc = document(file, "scene file")) {
+    std::vector<std::string> pictures;
+    collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures);
+    Director::instance().textures().prefetch(pictures);
+  }
   auto n = loadTree(file, 0);
   if (n->getName().empty()) n->setName(file);
   return n;
@@ -266,15 +330,8 @@ TimelinePtr loadTimeline(const std::string& file) {
   auto& cache = timelineCache();
   auto it = cache.find(file);
   if (it != cache.end()) return std::make_shared<Timeline>(it->second);
-  std::string body = Director::instance().files().readText(file);
   std::shared_ptr<const TimelineData> data;
-  if (body.empty()) {
-    reportMissing("scene-file", file);
-  } else {
-    std::string err;
-    data = parseTimelineText(body, file, &err);
-    if (!data) log("timeline of %s cannot be read: %s", file.c_str(), err.c_str());
-  }
+  if (SharedJson doc = document(file, "timeline")) data = timelineFrom(doc.get(), file);
   if (!data) {
     auto empty = std::make_shared<TimelineData>();
     empty->source = file;
@@ -286,6 +343,7 @@ TimelinePtr loadTimeline(const std::string& file) {
 
 void clearSceneFileCache() {
   timelineCache().clear();
+  documentCache().clear();
 }
 
 } // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -215,20 +216,38 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     reportMissing("picture", file);
     return nullptr;
   }
-  auto tex = getResolved(path);
+  auto tex = load(path, file[0] != '/');
   if (tex) cache_[file] = tex;
   return tex;
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& files) {
+  Renderer* r = Director::instance().renderer();
+  if (!r) return;
+  std::vector<std::string> paths;
+  for (const std::string& f : files) {
+    if (f.empty() || cache_.count(f)) continue;
+    std::string path = Director::instance().files().fullPathForFilename(f);
+    if (!path.empty() && !cache_.count(path)) paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  if (!paths.empty()) r->prefetch(paths);
+}
+
 std::shared_ptr<Texture> TextureCache::getResolved(const std::string& fullPath) {
+  return load(fullPath, false);
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& fullPath, bool content) {
   auto it = cache_.find(fullPath);
   if (it != cache_.end()) return it->second;
   Renderer* r = Director::instance().renderer();
   if (!r) return nullptr;
-  auto info = r->loadTexture(fullPath);
+  auto info = content ? r->loadContentTexture(fullPath) : r->loadTexture(fullPath);
   if (!info) {
-    logOnce("undecodable:" + fullPath, "picture cannot be decoded: " + fullPath);
-    reportMissing("picture", fullPath);
+    // The renderer has said why, once; the trace still records each lookup.
+    trace("missing", {{"kind", std::string("picture")}, {"name", fullPath}});
     return nullptr;
   }
   auto tex = std::make_shared<Texture>();
@@ -347,16 +366,21 @@ public:
   std::optional<TextureInfo> loadTexture(const std::string& path) override {
     std::ifstream in(path, std::ios::binary);
     unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head, sig, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, sig, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0) {
+      log("picture %s refused: not a PNG file", path.c_str());
       return std::nullopt;
+    }
     auto be = [&](int o) {
       return int((unsigned(head[o]) << 24) | (unsigned(head[o + 1]) << 16) |
                  (unsigned(head[o + 2]) << 8) | unsigned(head[o + 3]));
     };
     int w = be(16), h = be(20);
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return std::nullopt;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+      log("picture %s refused: size %d x %d", path.c_str(), w, h);
+      return std::nullopt;
+    }
     return TextureInfo{++next_, w, h};
   }
   void releaseTexture(int) override {}
@@ -446,8 +470,9 @@ void DrawList::addQuad(int texture, Blend blend, const Vec2 c[4], float u0, floa
          tl = vert(c[3], u0, v0);
   if (!commands.empty()) {
     auto& last = commands.back();
-    if (last.texture == texture && last.blend == blend && last.globalZ == currentGlobalZ) {
-      last.vertices.insert(last.vertices.end(), {bl, br, tr, bl, tr, tl});
+    if (last.quads && last.texture == texture && last.blend == blend &&
+        last.globalZ == currentGlobalZ) {
+      last.vertices.insert(last.vertices.end(), {bl, br, tr, tl});
       return;
     }
   }
@@ -456,7 +481,8 @@ void DrawList::addQuad(int texture, Blend blend, const Vec2 c[4], float u0, floa
   cmd.blend = blend;
   cmd.globalZ = currentGlobalZ;
   cmd.sequence = nextSequence++;
-  cmd.vertices = {bl, br, tr, bl, tr, tl};
+  cmd.quads = true;
+  cmd.vertices = {bl, br, tr, tl};
   commands.push_back(std::move(cmd));
 }
 

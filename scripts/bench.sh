@@ -4,9 +4,9 @@
 #   scripts/bench.sh                 every benchmark, then a short table
 #   scripts/bench.sh --benchmark_... one plain run with Google Benchmark's options
 #
-# Each benchmark runs in a process of its own, so one that crashes is listed as
-# such and the others still report; our renderer and plain SDL run in the same
-# process, and their ratio comes from that one run.
+# Each figure says which renderer it used. Then the game in a real window
+# (under Xvfb when there is no display): its first frame after launch, its
+# longest frames, its memory with llvmpipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD_DIR:-build}" # another build folder for developers
@@ -20,40 +20,49 @@ fi
 out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 
-# Groups of benchmarks that run in one process: the renderer pair together,
-# every other benchmark alone.
-mapfile -t names < <("$bench" --benchmark_list_tests | grep -v '^BM_RenderSprites')
-groups=('^BM_RenderSprites')
-for n in "${names[@]}"; do groups+=("^$n"); done
+# Every benchmark runs in a process of its own, so one that crashes is listed
+# as such and the others still report. A captured frame and its plain SDL
+# replay run alternately inside one benchmark: their ratio comes from one run.
+mapfile -t names < <("$bench" --benchmark_list_tests)
 
 i=0
-for g in "${groups[@]}"; do
+for n in "${names[@]}"; do
   i=$((i + 1))
   log="$out/$i.log"
-  if "$bench" --benchmark_filter="$g" --benchmark_out="$out/$i.json" \
+  if "$bench" --benchmark_filter="^$n\$" --benchmark_out="$out/$i.json" \
     --benchmark_out_format=json >"$log" 2>&1; then
-    echo "bench: $g done"
+    echo "bench: $n done"
   else
-    echo "bench: $g failed (status $?)" | tee "$out/$i.failed"
-    echo "$g" >>"$out/$i.failed"
+    echo "bench: $n failed (status $?)" | tee "$out/$i.failed"
+    echo "^$n" >>"$out/$i.failed"
   fi
 done
 
+# The real window, on a virtual display when there is none.
+if [ -n "${DISPLAY:-}" ]; then
+  python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" || true
+elif command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" || true
+else
+  echo "bench: no display and no xvfb-run: no window figures"
+fi
+
 python3 - "$out" <<'EOF'
-import glob, json, os, sys
+import glob, json, os, re, sys
 
 out = sys.argv[1]
-rows = []
+rows = []  # (benchmark, figure, unit, renderer)
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-times = {}
 
 
 def short(name):
-    name = name.replace("/min_time:0.200", "").replace("/iterations:1", "")
-    return name.replace("/manual_time", "").replace("BM_", "")
+    name = re.sub(r"/(min_time:[0-9.]+|iterations:[0-9]+|manual_time)", "", name)
+    return name.replace("BM_", "")
 
 
-for f in sorted(glob.glob(os.path.join(out, "*.json")), key=lambda p: int(os.path.basename(p)[:-5])):
+for f in sorted(glob.glob(os.path.join(out, "[0-9]*.json")),
+                key=lambda p: int(os.path.basename(p)[:-5])):
     try:
         data = json.load(open(f))
     except ValueError:
@@ -64,32 +73,52 @@ for f in sorted(glob.glob(os.path.join(out, "*.json")), key=lambda p: int(os.pat
         name = short(b["name"])
         label = b.get("label", "")
         if b.get("error_occurred"):
-            rows.append((name, "error", b.get("error_message", "")))
+            rows.append((name, "skipped", b.get("error_message", ""), ""))
             continue
         seconds = b["real_time"] * scale[b.get("time_unit", "ns")]
-        times[name] = seconds
-        if name == "PlayThrough":
-            rows.append(("PlayThrough game time", "%.0f" % b["game_s"], "game s"))
-            rows.append(("PlayThrough speed", "%.0f" % b["game_s_per_wall_s"], "game s / wall s"))
-            rows.append(("PlayThrough peak memory", "%.1f" % b["peak_rss_MB"], "MB (max RSS)"))
-            rows.append(("PlayThrough reached the end", "yes" if b["reached_end"] else "no", ""))
-            continue
-        unit = "ms" if seconds >= 1e-3 else "us"
-        figure = seconds / scale[unit]
-        rows.append((name, "%.3g" % figure, unit + (" (placeholder)" if label == "placeholder" else "")))
+        if "game_s_per_wall_s" in b:
+            rows.append((name + " speed", "%.0f" % b["game_s_per_wall_s"],
+                         "game s / wall s (%.0f game s%s)" %
+                         (b["game_s"], "" if b["reached_end"] else ", did not reach its end"),
+                         label))
+            rows.append((name + " peak memory", "%.1f" % b["peak_rss_MB"], "MB (max RSS)", label))
+        elif "ratio" in b:
+            rows.append((name, "%.3g" % b["ours_ms"], "ms; plain SDL %.3g ms; ratio %.2f" %
+                         (b["plain_ms"], b["ratio"]), label))
+        elif "limit_MB" in b:
+            rows.append((name, "%.1f" % b["store_MB"],
+                         "MB held (limit %.0f MB), %d pictures; decoded %d, then %d after "
+                         "every screen again" % (b["limit_MB"], b["pictures"],
+                                                 b["decoded_first_pass"],
+                                                 b["decoded_both_passes"]), label))
+        elif seconds >= 1e-3:
+            rows.append((name, "%.3g" % (seconds * 1e3), "ms", label))
+        else:
+            rows.append((name, "%.3g" % (seconds * 1e6), "us", label or "no drawing"))
 
 for f in sorted(glob.glob(os.path.join(out, "*.failed"))):
     lines = open(f).read().split("\n")
-    rows.append((short(lines[1].lstrip("^")), "crashed", lines[0].split("failed ")[-1]))
+    rows.append((short(lines[1].lstrip("^").rstrip("$")), "crashed", lines[0].split("failed ")[-1],
+                 ""))
 
-engine, plain = times.get("RenderSpritesEngine"), times.get("RenderSpritesPlainSdl")
-if engine and plain:
-    rows.append(("Renderer ours / plain SDL (300 sprites)", "%.2f" % (engine / plain), "ratio, same run"))
+window = os.path.join(out, "window.json")
+if os.path.exists(window):
+    for name, w in json.load(open(window)).items():
+        what = "window, %s, %s" % (w["renderer"], name)
+        first = w["first_frame_ms"]
+        rows.append(("Window first frame after launch", "%.0f" % first if first else "none", "ms",
+                     what))
+        longest = w["longest_frames"][0] if w["longest_frames"] else {"ms": 0, "t": 0}
+        rows.append(("Window longest frame, launch to after level 1", "%.1f" % longest["ms"],
+                     "ms at %.2f s; %d of %d frames over 33 ms" %
+                     (longest["t"], w["frames_over_33ms"], w["frames"]), what))
+        rows.append(("Window peak memory", "%.0f" % w["peak_rss_MB"], "MB (max RSS)", what))
 
 width = max(len(r[0]) for r in rows) if rows else 10
+uwidth = max(len(r[2]) for r in rows) if rows else 10
 print()
-print("%-*s  %12s  %s" % (width, "benchmark", "figure", "unit"))
-print("-" * (width + 30))
-for name, figure, unit in rows:
-    print("%-*s  %12s  %s" % (width, name, figure, unit))
+print("%-*s  %10s  %-*s  %s" % (width, "benchmark", "figure", uwidth, "unit", "renderer"))
+print("-" * (width + uwidth + 40))
+for name, figure, unit, renderer in rows:
+    print("%-*s  %10s  %-*s  %s" % (width, name, figure, uwidth, unit, renderer))
 EOF

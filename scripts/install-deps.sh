@@ -14,7 +14,7 @@ if [ "${1:-}" = "--only" ]; then
 else
 packages=(
   build-essential cmake pkg-config ninja-build clang-14 clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev
   libjansson-dev libcurl4-openssl-dev libsqlite3-dev libtinyxml2-dev libbox2d-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -150,9 +151,44 @@ void SdlApp::pumpEvents(bool wait) {
   while (SDL_PollEvent(&e)) handleEvent(e);
 }
 
+namespace {
+
+// With LUMARELLE_FRAME_LOG=FILE the loop writes how long each frame's work
+// took (events, stepping, drawing, presenting) and when the first frame was
+// shown, on the steady clock; the benchmarks read it.
+class FrameLog {
+public:
+  FrameLog() {
+    if (const char* f = std::getenv("LUMARELLE_FRAME_LOG"); f && *f) file_ = std::fopen(f, "w");
+  }
+  ~FrameLog() {
+    if (file_) std::fclose(file_);
+  }
+  void frame(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end,
+             double gameTime) {
+    if (!file_) return;
+    if (first_) {
+      first_ = false;
+      std::fprintf(file_, "{\"first_frame_shown_ns\":%lld}\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch())
+                           .count()));
+    }
+    std::fprintf(file_, "{\"t\":%.4f,\"ms\":%.3f}\n", gameTime,
+                 std::chrono::duration<double, std::milli>(end - start).count());
+  }
+
+private:
+  std::FILE* file_ = nullptr;
+  bool first_ = true;
+};
+
+} // namespace
+
 int SdlApp::run() {
   auto& d = eng::Director::instance();
   using clock = std::chrono::steady_clock;
+  FrameLog frameLog;
   auto next = clock::now();
   while (!d.hasEnded()) {
     if (!d.isAnimating()) {
@@ -160,10 +196,12 @@ int SdlApp::run() {
       next = clock::now();
       continue;
     }
+    auto workStart = clock::now();
     pumpEvents(false);
     if (d.hasEnded()) break;
     d.stepFrame();
     if (handle_->renderer) handle_->renderer->presentPending();
+    frameLog.frame(workStart, clock::now(), d.getGameTime());
 
     auto interval = std::chrono::duration_cast<clock::duration>(
         std::chrono::duration<double>(std::max(0.001, d.getAnimationInterval())));

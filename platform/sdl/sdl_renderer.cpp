@@ -8,7 +8,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 namespace sdl {
 
@@ -23,28 +29,162 @@ int findRenderDriver(const char* name) {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's OpenGL leaks at exit from a library it has already unloaded, which
+// LeakSanitizer reports with no way to tell whose it is: sanitizer builds draw
+// offscreen frames in software unless OpenGL is asked for by name.
+constexpr bool kAutomaticTriesOpenGl = false;
+#else
+constexpr bool kAutomaticTriesOpenGl = true;
+#endif
+
+// The format pictures are decoded into and textures are made in: what both
+// the OpenGL and the software renderer draw from without converting.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
 } // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
+FileStamp stampOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {std::int64_t(st.st_size),
+          std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          std::int64_t(st.st_ino)};
+}
+
+// ------------------------------------------------------------ decode workers
+
+// A few threads that decode the pictures a screen is about to look up, so
+// that its build waits for the slowest picture rather than for all of them in
+// turn. Only decoding happens here; textures are made on the main thread.
+class DecodeWorkers {
+public:
+  struct Job {
+    std::string path;
+    FileStamp stamp;
+    PictureBounds bounds;
+    bool done = false, ok = false;
+    DecodedPicture picture;
+    std::string why;
+  };
+  using JobPtr = std::shared_ptr<Job>;
+
+  explicit DecodeWorkers(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~DecodeWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  bool has(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.count(path) != 0;
+  }
+  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds) {
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->stamp = stamp;
+    job->bounds = bounds;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (jobs_.count(path)) return;
+      jobs_[path] = job;
+      queue_.push_back(job);
+    }
+    wake_.notify_one();
+  }
+  // The job for a path, finished (waiting for it when it is under way or
+  // still queued); nullptr when there is none.
+  JobPtr take(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = jobs_.find(path);
+    if (it == jobs_.end()) return nullptr;
+    JobPtr job = it->second;
+    if (!job->done) {
+      // Still queued: decode it here rather than wait behind others.
+      auto q = std::find(queue_.begin(), queue_.end(), job);
+      if (q != queue_.end()) {
+        queue_.erase(q);
+        lock.unlock();
+        run(*job);
+        lock.lock();
+      }
+      finished_.wait(lock, [&] { return job->done; });
+    }
+    jobs_.erase(path);
+    return job;
+  }
+  // Every finished job nobody took yet.
+  std::vector<JobPtr> takeFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<JobPtr> out;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      if (it->second->done) {
+        out.push_back(it->second);
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return out;
+  }
+
+private:
+  void run(Job& job) {
+    DecodedPicture picture;
+    std::string why;
+    bool ok = decodePngFile(job.path, job.bounds, picture, why);
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.ok = ok;
+    job.picture = std::move(picture);
+    job.why = std::move(why);
+    job.done = true;
+    finished_.notify_all();
+  }
+  void work() {
+    for (;;) {
+      JobPtr job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job = queue_.front();
+        queue_.pop_front();
+      }
+      run(*job);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<JobPtr> queue_;
+  std::unordered_map<std::string, JobPtr> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+// ------------------------------------------------------------------ creation
+
+SdlRenderer::SdlRenderer() = default;
+
+SdlRenderer::Picture::~Picture() {
+  if (texture) SDL_DestroyTexture(texture);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h, OffscreenKind kind) {
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
     eng::log("offscreen renderer: bad size %d x %d, using 640 x 960", w, h);
     w = 640, h = 960;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) {
-    eng::log("offscreen renderer: no surface: %s", SDL_GetError());
-    return nullptr;
-  }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  if (!r) {
-    eng::log("offscreen renderer: %s", SDL_GetError());
-    SDL_FreeSurface(surface);
-    return nullptr;
-  }
   std::unique_ptr<SdlRenderer> out(new SdlRenderer);
-  out->renderer_ = r;
-  out->surface_ = surface;
   out->offscreen_ = true;
+  out->kind_ = kind;
+  out->width_ = w;
+  out->height_ = h;
   return out;
 }
 
@@ -70,6 +210,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(std::shared_ptr<Window
   if (SDL_GetRendererInfo(r, &info) == 0) eng::log("renderer: %s", info.name);
   std::unique_ptr<SdlRenderer> out(new SdlRenderer);
   out->renderer_ = r;
+  out->targetTried_ = true;
   out->window_ = std::move(window);
   out->window_->renderer = out.get();
   out->accelerated_ = gl;
@@ -77,66 +218,391 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(std::shared_ptr<Window
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
-  textures_.clear();
+  workers_.reset();
+  // Textures go before the renderer that made them.
+  unused_.clear();
+  byId_.clear();
+  byPath_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
+  if (hiddenWindow_) SDL_DestroyWindow(hiddenWindow_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (window_ && window_->renderer == this) window_->renderer = nullptr;
+}
+
+bool SdlRenderer::ensureTarget() {
+  if (renderer_) return true;
+  if (targetTried_) return false;
+  targetTried_ = true;
+  bool tryGl = kind_ == OffscreenKind::OpenGl ||
+               (kind_ == OffscreenKind::Automatic && kAutomaticTriesOpenGl);
+  if (tryGl && makeOffscreenGl()) return true;
+  if (kind_ == OffscreenKind::OpenGl) return false;
+  return makeOffscreenSoftware();
+}
+
+bool SdlRenderer::makeOffscreenGl() {
+  // Only on SDL's offscreen video driver: a hidden window of a real display
+  // does not reliably keep what is drawn into it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "offscreen") != 0) {
+    eng::log("offscreen frames: the %s video driver is in use; drawing in software", driver);
+    return false;
+  }
+  if (!driver) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (rc != 0) {
+      eng::log("offscreen frames: no offscreen video driver (%s); drawing in software",
+               SDL_GetError());
+      return false;
+    }
+    ownsVideo_ = true;
+  }
+  hiddenWindow_ = SDL_CreateWindow("lumarelle offscreen", 0, 0, width_, height_,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  int index = findRenderDriver("opengl");
+  if (hiddenWindow_ && index >= 0)
+    renderer_ = SDL_CreateRenderer(hiddenWindow_, index, SDL_RENDERER_ACCELERATED);
+  int w = 0, h = 0;
+  if (renderer_ &&
+      (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != width_ || h != height_)) {
+    eng::log("offscreen frames: OpenGL gave %d x %d for %d x %d", w, h, width_, height_);
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (!renderer_) {
+    eng::log("offscreen frames: no OpenGL (%s); drawing in software", SDL_GetError());
+    if (hiddenWindow_) SDL_DestroyWindow(hiddenWindow_);
+    hiddenWindow_ = nullptr;
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = false;
+    return false;
+  }
+  accelerated_ = true;
+  eng::log("offscreen frames: drawn with OpenGL");
+  return true;
+}
+
+bool SdlRenderer::makeOffscreenSoftware() {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface_) {
+    eng::log("offscreen renderer: no surface: %s", SDL_GetError());
+    return false;
+  }
+  renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) {
+    eng::log("offscreen renderer: %s", SDL_GetError());
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+std::string SdlRenderer::drawingWith() const {
+  if (!renderer_) return "";
+  return accelerated_ ? "opengl" : "software";
+}
+
+void SdlRenderer::decodeAll() {
+  std::vector<Picture*> waiting;
+  for (auto& [id, p] : byId_)
+    if (p->state == Picture::Pending) waiting.push_back(p.get());
+  for (Picture* p : waiting) submit(*p);
+  for (Picture* p : waiting) resolve(*p);
+}
+
+std::string SdlRenderer::pathOf(int id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? "" : it->second->path;
 }
 
 void SdlRenderer::setDesignSize(double width, double height) {
   if (width > 0 && height > 0) designW_ = width, designH_ = height;
 }
 
-std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) {
-    eng::log("picture cannot be read: %s (%s)", path.c_str(), IMG_GetError());
+// ------------------------------------------------------------------ pictures
+
+PictureBounds SdlRenderer::bounds() const {
+  // A photo of the screen is as large as the output, whatever that is.
+  PictureBounds b;
+  b.maxSide = std::max({b.maxSide, pixelWidth(), pixelHeight()});
+  b.maxPixels = std::max(b.maxPixels, std::int64_t(pixelWidth()) * pixelHeight());
+  return b;
+}
+
+void SdlRenderer::refuse(const std::string& path, FileStamp stamp, const std::string& why) {
+  eng::log("picture %s refused: %s", path.c_str(), why.c_str());
+  failed_[path] = stamp;
+  ++refused_;
+}
+
+std::size_t SdlRenderer::bytesOf(const Picture& p) {
+  return p.state == Picture::Failed ? 0 : std::size_t(p.width) * p.height * 4;
+}
+
+SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp stamp, int width,
+                                           int height) {
+  auto p = std::make_shared<Picture>();
+  p->path = path;
+  p->stamp = stamp;
+  p->width = width;
+  p->height = height;
+  storeBytes_ += bytesOf(*p);
+  if (auto old = byPath_.find(path); old != byPath_.end()) {
+    // An older version: it goes now if unused, else when its last user does.
+    Picture* o = old->second.get();
+    o->inStore = false;
+    if (o->users == 0) {
+      unused_.erase(o->unused);
+      storeBytes_ -= bytesOf(*o);
+    }
+  }
+  byPath_[path] = p;
+  p->unused = unused_.insert(unused_.end(), p.get());
+  return p;
+}
+
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded) {
+  if (decoded.width != p.width || decoded.height != p.height) {
+    fail(p, "changed while it was read");
+    return;
+  }
+  p.pixels = std::move(decoded.pixels);
+  p.state = Picture::Ready;
+  ++decoded_;
+}
+
+void SdlRenderer::fail(Picture& p, const std::string& why) {
+  if (p.inStore || p.users > 0) storeBytes_ -= bytesOf(p);
+  p.state = Picture::Failed;
+  p.pixels.clear();
+  refuse(p.path, p.stamp, why);
+}
+
+void SdlRenderer::submit(const Picture& p) {
+  if (!workers_) {
+    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
+  }
+  workers_->submit(p.path, p.stamp, bounds());
+}
+
+void SdlRenderer::resolve(Picture& p) {
+  if (p.state != Picture::Pending) return;
+  auto job = workers_ ? workers_->take(p.path) : nullptr;
+  if (job && job->stamp == p.stamp) {
+    if (job->ok)
+      settle(p, std::move(job->picture));
+    else
+      fail(p, job->why);
+    return;
+  }
+  DecodedPicture decoded;
+  std::string why;
+  if (decodePngFile(p.path, bounds(), decoded, why))
+    settle(p, std::move(decoded));
+  else
+    fail(p, why);
+}
+
+void SdlRenderer::collectPrefetched() {
+  if (!workers_) return;
+  for (auto& job : workers_->takeFinished()) {
+    auto it = byPath_.find(job->path);
+    if (it != byPath_.end() && it->second->stamp == job->stamp) {
+      Picture& p = *it->second;
+      if (p.state != Picture::Pending) continue;
+      if (job->ok)
+        settle(p, std::move(job->picture));
+      else
+        fail(p, job->why);
+    } else if (it == byPath_.end()) {
+      if (!job->ok) {
+        refuse(job->path, job->stamp, job->why);
+        continue;
+      }
+      auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
+      settle(*p, std::move(job->picture));
+    }
+  }
+}
+
+void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
+  // Offscreen, pictures are decoded only for a frame that draws them.
+  if (offscreen_) return;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    FileStamp stamp = stampOf(path);
+    if (stamp.size < 0) continue;
+    if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) continue;
+    if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) continue;
+    Picture p;
+    p.path = path;
+    p.stamp = stamp;
+    submit(p);
+  }
+}
+
+std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool whole) {
+  trimStore();
+  collectPrefetched();
+  FileStamp stamp = stampOf(path);
+  if (stamp.size < 0) {
+    eng::log("picture cannot be read: %s", path.c_str());
     return std::nullopt;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    eng::log("picture cannot be converted: %s (%s)", path.c_str(), SDL_GetError());
-    return std::nullopt;
+  if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
+  PicturePtr p;
+  if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
+    p = it->second;
+    ++reused_;
+  } else {
+    // The header first: anything that is no PNG, or too large, goes no
+    // further.
+    int w = 0, h = 0;
+    std::string why;
+    if (!readPngFileSize(path, bounds(), w, h, why)) {
+      refuse(path, stamp, why);
+      return std::nullopt;
+    }
+    p = enter(path, stamp, w, h);
+    // A window draws it soon: decode it in the background now. Offscreen it
+    // waits for the first frame that draws it, if any.
+    if (!whole && !offscreen_) submit(*p);
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, rgba);
-  int w = rgba->w, h = rgba->h;
-  SDL_FreeSurface(rgba);
-  if (!tex) {
-    eng::log("picture cannot become a texture: %s (%s)", path.c_str(), SDL_GetError());
-    return std::nullopt;
-  }
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  if (whole) resolve(*p);
+  if (p->state == Picture::Failed) return std::nullopt;
+  if (p->users++ == 0) unused_.erase(p->unused);
   int id = ++nextId_;
-  textures_[id] = {tex, w, h};
-  return eng::TextureInfo{id, w, h};
+  byId_[id] = p;
+  return eng::TextureInfo{id, p->width, p->height};
+}
+
+std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path) {
+  return load(path, true);
+}
+
+std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::string& path) {
+  return load(path, false);
+}
+
+void SdlRenderer::unuse(const PicturePtr& p) {
+  if (--p->users > 0) return;
+  if (!p->inStore) {
+    storeBytes_ -= bytesOf(*p);
+    return; // replaced on disk: gone with its last user
+  }
+  p->unused = unused_.insert(unused_.end(), p.get());
 }
 
 void SdlRenderer::releaseTexture(int id) {
   // Textures may outlive a renderer that was swapped out; ids we never gave
   // out are ignored.
-  auto it = textures_.find(id);
-  if (it == textures_.end()) return;
-  SDL_DestroyTexture(it->second.texture);
-  textures_.erase(it);
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return;
+  PicturePtr p = it->second;
+  byId_.erase(it);
+  unuse(p);
 }
 
+void SdlRenderer::trimStore() {
+  while (storeBytes_ > storeLimit_ && !unused_.empty()) {
+    Picture* p = unused_.front();
+    unused_.pop_front();
+    storeBytes_ -= bytesOf(*p);
+    byPath_.erase(p->path); // the last owner: the picture goes here
+  }
+}
+
+void SdlRenderer::setStoreLimit(std::size_t bytes) {
+  storeLimit_ = bytes;
+  trimStore();
+}
+
+SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
+  StoreFigures f;
+  f.bytes = storeBytes_;
+  f.limit = storeLimit_;
+  f.pictures = long(byPath_.size());
+  f.decoded = decoded_;
+  f.reused = reused_;
+  f.refused = refused_;
+  return f;
+}
+
+SDL_Texture* SdlRenderer::textureOf(Picture& p) {
+  if (p.texture || p.state != Picture::Ready || p.pixels.empty()) return p.texture;
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+  if (!t || SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4) != 0) {
+    eng::logOnce("sdl-texture:" + p.path,
+                 "picture " + p.path + " cannot become a texture: " + SDL_GetError());
+    if (t) SDL_DestroyTexture(t);
+    p.pixels.clear(); // drawn as nothing from now on
+    p.pixels.shrink_to_fit();
+    p.state = Picture::Unusable;
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  p.texture = t;
+  // The renderer keeps its own copy now.
+  p.pixels.clear();
+  p.pixels.shrink_to_fit();
+  return t;
+}
+
+// ------------------------------------------------------------------- drawing
+
 int SdlRenderer::pixelWidth() const {
-  if (surface_) return surface_->w;
+  if (offscreen_) return width_;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return int(designW_);
   return w;
 }
 
 int SdlRenderer::pixelHeight() const {
-  if (surface_) return surface_->h;
+  if (offscreen_) return height_;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return int(designH_);
   return h;
 }
 
+namespace {
+
+// Whether four corners in output pixels bound a rectangle whose sides run
+// along the pixel grid (turned by a multiple of 90 degrees or not at all).
+bool alongTheGrid(const SDL_Vertex* q) {
+  auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+  return (same(q[0].position.y, q[1].position.y) && same(q[2].position.y, q[3].position.y) &&
+          same(q[0].position.x, q[3].position.x) && same(q[1].position.x, q[2].position.x)) ||
+         (same(q[0].position.x, q[1].position.x) && same(q[2].position.x, q[3].position.x) &&
+          same(q[0].position.y, q[3].position.y) && same(q[1].position.y, q[2].position.y));
+}
+
+} // namespace
+
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
+  collectPrefetched();
+  trimStore();
+  // The pictures this frame is the first to draw are decoded together.
+  std::vector<Picture*>& firsts = pendingScratch_;
+  firsts.clear();
+  for (const eng::DrawCommand* cmd : commands) {
+    if (!cmd || cmd->texture == 0) continue;
+    auto it = byId_.find(cmd->texture);
+    if (it != byId_.end() && it->second->state == Picture::Pending)
+      firsts.push_back(it->second.get());
+  }
+  if (firsts.size() > 1)
+    for (Picture* p : firsts) submit(*p);
+  for (Picture* p : firsts) resolve(*p);
+  if (!ensureTarget()) {
+    eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");
+    return;
+  }
   const float sx = float(pixelWidth() / designW_);
   const float sy = float(pixelHeight() / designH_);
   const float outH = float(pixelHeight());
@@ -144,14 +610,16 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
-  std::vector<SDL_Vertex> verts;
+  std::vector<SDL_Vertex>& verts = vertexScratch_;
+  std::vector<int>& indices = indexScratch_;
   for (const eng::DrawCommand* cmd : commands) {
-    if (!cmd || cmd->vertices.size() < 3) continue;
+    if (!cmd) continue;
     SDL_Texture* tex = nullptr;
     if (cmd->texture != 0) {
-      auto it = textures_.find(cmd->texture);
-      if (it == textures_.end()) continue; // released meanwhile: draw nothing
-      tex = it->second.texture;
+      auto it = byId_.find(cmd->texture);
+      if (it == byId_.end()) continue; // released meanwhile: draw nothing
+      tex = textureOf(*it->second);
+      if (!tex) continue;
     }
     SDL_BlendMode mode =
         cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -160,7 +628,9 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     else
       SDL_SetRenderDrawBlendMode(renderer_, mode);
 
-    std::size_t n = cmd->vertices.size() / 3 * 3;
+    const std::size_t per = cmd->quads ? 4 : 3;
+    const std::size_t n = cmd->vertices.size() / per * per;
+    if (n == 0) continue;
     verts.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const eng::Vertex& v = cmd->vertices[i];
@@ -169,12 +639,33 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       verts[i].color = {v.r, v.g, v.b, v.a};
       verts[i].tex_coord = {v.u, v.v};
     }
-    if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
+    const int* index = nullptr;
+    int indexCount = 0;
+    if (cmd->quads) {
+      // Four corners and six indices a quad. Corners of quads along the grid
+      // sit on whole pixels, so that pictures laid side by side at any
+      // output size meet without a gap or an overlap, and a picture that
+      // reaches the edge fills the last row and column.
+      indices.resize(n / 4 * 6);
+      for (std::size_t q = 0; q < n / 4; ++q) {
+        SDL_Vertex* c = &verts[q * 4];
+        if (alongTheGrid(c))
+          for (int k = 0; k < 4; ++k)
+            c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
+        int b = int(q * 4);
+        int* ix = &indices[q * 6];
+        ix[0] = b, ix[1] = b + 1, ix[2] = b + 3, ix[3] = b + 1, ix[4] = b + 2, ix[5] = b + 3;
+      }
+      index = indices.data();
+      indexCount = int(indices.size());
+    }
+    if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), index, indexCount) != 0)
       eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
   }
 
   if (offscreen_) {
-    // Cheap on a memory surface, and it lets tests look at every frame.
+    // Every offscreen frame is read back: it is drawn only for a capture or
+    // a screenshot, and tests look at its pixels.
     SDL_RenderFlush(renderer_);
     readFrame();
   } else {
@@ -185,15 +676,16 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
 
 bool SdlRenderer::readFrame() {
   int w = pixelWidth(), h = pixelHeight();
-  if (w <= 0 || h <= 0) return false;
-  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+  if (w <= 0 || h <= 0 || !renderer_) return false;
+  lastFrame_.resize(std::size_t(w) * h * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), w * 4) !=
+      0) {
     eng::log("cannot read the frame back: %s", SDL_GetError());
+    lastFrame_.clear();
     return false;
   }
   // A screen has no transparency, whatever the back buffer's alpha says.
-  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  lastFrame_ = std::move(pixels);
+  for (std::size_t i = 3; i < lastFrame_.size(); i += 4) lastFrame_[i] = 255;
   frameW_ = w;
   frameH_ = h;
   return true;

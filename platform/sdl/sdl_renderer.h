@@ -1,31 +1,54 @@
-// The SDL renderer: the engine's sorted, tinted triangles drawn with
+// The SDL renderer: the engine's sorted, tinted quads and triangles drawn with
 // SDL_RenderGeometry, the 640 x 960 design area stretched onto the output in
 // both directions (exact fit: no bars, nothing cut off, at any aspect ratio).
 //
 // Two kinds: on a window (OpenGL, software as a fallback), drawn every frame;
-// offscreen on a memory surface with SDL's software renderer, for headless
-// runs and tests, drawn only when a capture or a screenshot asks for it. The
-// offscreen kind needs no video device at all.
+// offscreen, for headless runs and tests, drawn only when a capture or a
+// screenshot asks for it. The offscreen kind makes its drawing target on the
+// first frame it draws: OpenGL on SDL's offscreen video driver where that can
+// be made (it costs tens of milliseconds and of megabytes, so a run that never
+// captures never pays), else SDL's software renderer on a memory surface,
+// which needs no video device at all.
+//
+// Pictures are decoded once per run. The renderer keeps a store of decoded
+// pictures (their textures once drawn) by path and file stamp, below the
+// engine's texture cache: a screen that empties the cache and looks its
+// pictures up again finds them here. Pictures nothing uses any more are kept
+// up to a byte limit and dropped least recently used first. A file that
+// failed to decode is remembered by path and stamp and not tried again.
+//
+// Pictures from outside (downloads, photos) are decoded whole before they are
+// handed out, so a damaged one is refused at once. The content pack's are
+// checked by their header when looked up and decoded on worker threads: a
+// window starts at once, offscreen waits for the first frame that draws
+// them. Either way a frame waits only for the pictures it draws.
 //
 // What it cannot do: shaders or render targets beyond the frame itself.
 #pragma once
+
+#include "platform/sdl/picture_decode.h"
 
 #include "engine/render.h"
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_Window;
 
 namespace sdl {
 
 struct WindowHandle; // the window a renderer draws into (sdl_app.h)
+class DecodeWorkers; // decodes prefetched pictures off the main thread
 
 // One pixel of a rendered frame.
 struct Rgba {
@@ -33,17 +56,35 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+// What an offscreen renderer draws with.
+enum class OffscreenKind {
+  Automatic, // OpenGL on the offscreen video driver, else software
+  OpenGl,    // OpenGL only: drawing fails where it cannot be made
+  Software,  // SDL's software renderer on a memory surface
+};
+
+// Identifies one version of a file: a picture rewritten under the same name
+// (a new photo) is a different picture.
+struct FileStamp {
+  std::int64_t size = -1, modified = 0, inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class SdlRenderer : public eng::Renderer {
 public:
-  // Offscreen: a software renderer on a surface of the given pixel size.
-  // nullptr (logged) when SDL cannot make one.
-  static std::unique_ptr<SdlRenderer> createOffscreen(int pixelWidth = 640, int pixelHeight = 960);
+  // Offscreen, of the given pixel size; the drawing target is made on the
+  // first frame. nullptr (logged) for a size SDL cannot hold.
+  static std::unique_ptr<SdlRenderer>
+  createOffscreen(int pixelWidth = 640, int pixelHeight = 960,
+                  OffscreenKind kind = OffscreenKind::Automatic);
   // On a window; the renderer keeps the window alive as long as it lives.
   static std::unique_ptr<SdlRenderer> createForWindow(std::shared_ptr<WindowHandle> window,
                                                       bool accelerated = true);
   ~SdlRenderer() override;
 
   std::optional<eng::TextureInfo> loadTexture(const std::string& path) override;
+  std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override;
+  void prefetch(const std::vector<std::string>& paths) override;
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;
@@ -61,30 +102,98 @@ public:
   // The design area mapped onto the output (default 640 x 960).
   void setDesignSize(double width, double height);
   bool isAccelerated() const { return accelerated_; }
+  // "opengl", "software", or "" before an offscreen renderer's first frame.
+  std::string drawingWith() const;
+  // Decodes now every picture in use that is still waiting for its pixels
+  // (benchmarks: a screen with all its pictures ready).
+  void decodeAll();
+  // The file a texture id was loaded from ("" for an unknown id); the
+  // benchmarks replay draw lists with plain SDL from it.
+  std::string pathOf(int id) const;
+
+  // The picture store. The limit bounds the pictures nothing uses; pictures
+  // in use are always kept.
+  struct StoreFigures {
+    std::size_t bytes = 0, limit = 0;
+    long pictures = 0, decoded = 0, reused = 0, refused = 0;
+  };
+  StoreFigures storeFigures() const;
+  void setStoreLimit(std::size_t bytes);
+  static constexpr std::size_t kDefaultStoreLimit = 96u * 1024 * 1024;
 
 private:
-  SdlRenderer() = default;
+  SdlRenderer();
+  struct Picture;
+  using PicturePtr = std::shared_ptr<Picture>;
+
+  bool ensureTarget(); // offscreen: makes the drawing target on first use
+  bool makeOffscreenGl();
+  bool makeOffscreenSoftware();
   bool readFrame(); // copies the drawn frame into lastFrame_
+  SDL_Texture* textureOf(Picture& p);
+  PictureBounds bounds() const;
+  std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
+  PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
+  void settle(Picture& p, DecodedPicture&& decoded);
+  void fail(Picture& p, const std::string& why);
+  void refuse(const std::string& path, FileStamp stamp, const std::string& why);
+  void submit(const Picture& p); // to the decode workers
+  void resolve(Picture& p);      // decoded or failed by the time it returns
+  void collectPrefetched();
+  void unuse(const PicturePtr& p);
+  static std::size_t bytesOf(const Picture& p);
+  void trimStore();
 
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr; // offscreen target
+  SDL_Surface* surface_ = nullptr;     // offscreen software target
+  SDL_Window* hiddenWindow_ = nullptr; // offscreen OpenGL target
+  bool ownsVideo_ = false;
   std::shared_ptr<WindowHandle> window_;
   bool offscreen_ = false;
+  OffscreenKind kind_ = OffscreenKind::Automatic;
+  bool targetTried_ = false;
+  int width_ = 640, height_ = 960; // offscreen size
   bool accelerated_ = false;
   bool presentDue_ = false;
   double designW_ = 640, designH_ = 960;
 
-  struct Tex {
-    SDL_Texture* texture = nullptr;
+  // The store: by path the newest version of each picture, by id what the
+  // engine holds. A picture replaced on disk lives on while ids use it.
+  struct Picture {
+    std::string path;
+    FileStamp stamp;
     int width = 0, height = 0;
+    // Pending: its header was read, its pixels are to come. Failed: it
+    // could not be decoded (it draws nothing). Unusable: SDL refused the
+    // texture (it draws nothing).
+    enum State { Pending, Ready, Failed, Unusable } state = Pending;
+    std::vector<std::uint8_t> pixels; // until it becomes a texture
+    SDL_Texture* texture = nullptr;
+    int users = 0;
+    bool inStore = true;
+    std::list<Picture*>::iterator unused; // in unused_ while users == 0
+    ~Picture();
   };
-  std::map<int, Tex> textures_;
+  std::unordered_map<std::string, PicturePtr> byPath_;
+  std::map<int, PicturePtr> byId_;
+  std::list<Picture*> unused_; // least recently used first
+  std::unordered_map<std::string, FileStamp> failed_;
+  std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
+  long decoded_ = 0, reused_ = 0, refused_ = 0;
+  std::unique_ptr<DecodeWorkers> workers_;
+
   // Ids are unique across renderers, so a picture that outlives a renderer
   // swapped out can never release another renderer's texture.
   static inline std::atomic<int> nextId_{0};
 
+  std::vector<SDL_Vertex> vertexScratch_; // reused from frame to frame
+  std::vector<int> indexScratch_;
+  std::vector<Picture*> pendingScratch_;
   std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
   int frameW_ = 0, frameH_ = 0;
 };
+
+// The file's stamp; size -1 when it cannot be read.
+FileStamp stampOf(const std::string& path);
 
 } // namespace sdl

@@ -1,7 +1,9 @@
-// The game's own figures: building each screen (factory to first frame), one
-// frame of update and of offscreen rendering per screen, the whole game played
-// headless (game seconds per wall second, peak memory of the process), and our
-// renderer against plain SDL drawing the same sprites.
+// The game's own figures, each saying which renderer it used: building each
+// screen with the real renderer (first entry in a run and entry again), one
+// frame of update per screen, one captured frame per screen on OpenGL and on
+// software against plain SDL drawing the same draw list, what the picture
+// store holds, and the program headless (level 1, the whole game and a
+// monkey: game seconds per wall second and peak memory).
 #include "harness.h"
 
 #include "levels/Levels.h"
@@ -9,15 +11,19 @@
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/render.h"
+#include "engine/scene_file.h"
 #include "screens/Screens.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +31,7 @@
 #include <vector>
 
 #if defined(HAVE_PLATFORM_SDL)
+#include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_renderer.h"
 
 #include <SDL.h>
@@ -61,32 +68,6 @@ bool isPlaceholder(const eng::Node* n) {
   return false;
 }
 
-harness::Options offscreenOptions() {
-  harness::Options o;
-#if defined(HAVE_PLATFORM_SDL)
-  if (auto r = sdl::SdlRenderer::createOffscreen(640, 960)) o.renderer = std::move(r);
-#endif
-  return o;
-}
-
-void buildScreen(benchmark::State& state, const Screen& screen) {
-  bool placeholder = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto h = std::make_unique<harness::Harness>();
-    state.ResumeTiming();
-    auto scene = screen.make();
-    h->run(scene);
-    h->step(1);
-    state.PauseTiming();
-    placeholder = isPlaceholder(scene.get());
-    scene.reset();
-    h.reset();
-    state.ResumeTiming();
-  }
-  if (placeholder) state.SetLabel("placeholder");
-}
-
 // The screen settled (past its opening second), then one frame at a time.
 void updateScreen(benchmark::State& state, const Screen& screen) {
   harness::Harness h;
@@ -103,21 +84,309 @@ void updateScreen(benchmark::State& state, const Screen& screen) {
   if (isPlaceholder(scene.get())) state.SetLabel("placeholder");
 }
 
-void renderScreen(benchmark::State& state, const Screen& screen) {
-  harness::Harness h(offscreenOptions());
+#if defined(HAVE_PLATFORM_SDL)
+
+// The real renderer: OpenGL in a window, as the game draws, here on SDL's
+// offscreen video driver so that no display is needed.
+std::unique_ptr<sdl::SdlApp> openWindow() {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  sdl::WindowOptions o;
+  o.fitToScreen = false;
+  return sdl::SdlApp::create(o);
+}
+
+harness::Options realRendererOptions(std::unique_ptr<sdl::SdlApp>& app) {
+  harness::Options o;
+  app = openWindow();
+  if (app) o.renderer = app->takeRenderer();
+  return o;
+}
+
+sdl::SdlRenderer* sdlRenderer(harness::Harness& h) {
+  return static_cast<sdl::SdlRenderer*>(h.director().renderer());
+}
+
+std::string windowLabel(harness::Harness& h, bool placeholder) {
+  return std::string(sdlRenderer(h)->isAccelerated() ? "opengl window" : "software window") +
+         (placeholder ? ", placeholder" : "");
+}
+
+// A fresh OpenGL context compiles its shaders on the first frames it draws;
+// in a run that happened long before any screen is built (the window shows
+// frames from launch on), so the benchmarks draw those first.
+void warmUp(harness::Harness& h) {
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::ColorLayer::create({0, 0, 255}, 128, {640, 960}));
+  auto plain = eng::Sprite::create("particles/star.png");
+  auto glow = eng::Sprite::create("particles/star.png");
+  glow->setAdditive(true);
+  scene->addChild(plain);
+  scene->addChild(glow);
+  h.run(scene);
+  h.step(2);
+  h.run(eng::Scene::create());
+  h.step(1);
+  eng::clearSceneFileCache();
+}
+
+// Building a screen the first time in a run: nothing decoded yet, no scene
+// file read yet. Factory to the first frame drawn and presented; with
+// `allDecoded`, until every picture it holds is decoded too (the first frame
+// waits only for those it draws, the rest decode in the background).
+void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) {
+  std::string label;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<sdl::SdlApp> app;
+    auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
+    if (!app) {
+      state.SkipWithError("no window on the offscreen video driver");
+      return;
+    }
+    warmUp(*h);
+    state.ResumeTiming();
+    auto scene = screen.make();
+    h->run(scene);
+    h->step(1);
+    sdlRenderer(*h)->presentPending();
+    if (allDecoded) sdlRenderer(*h)->decodeAll();
+    state.PauseTiming();
+    label = windowLabel(*h, isPlaceholder(scene.get()));
+    scene.reset();
+    h.reset();
+    app.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(label);
+}
+
+// Entering the screen again in the same run: its pictures are in the store.
+void buildAgain(benchmark::State& state, const Screen& screen) {
+  std::unique_ptr<sdl::SdlApp> app;
+  harness::Harness h(realRendererOptions(app));
+  if (!app) {
+    state.SkipWithError("no window on the offscreen video driver");
+    return;
+  }
+  auto first = screen.make();
+  h.run(first);
+  h.step(1);
+  bool placeholder = isPlaceholder(first.get());
+  first.reset();
+  for (auto _ : state) {
+    auto scene = screen.make();
+    h.run(scene);
+    h.step(1);
+    sdlRenderer(h)->presentPending();
+    state.PauseTiming();
+    h.run(eng::Scene::create()); // the screen goes, as when the player leaves it
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
+  state.SetLabel(windowLabel(h, placeholder));
+}
+
+// One captured frame of a settled screen (drawing and reading the pixels
+// back, as a capture does before it writes the file), against a plain SDL
+// program drawing the same frame's draw list on the same kind of renderer:
+// its own textures and its vertices made beforehand, one SDL_RenderGeometry
+// call a command, the pixels read back the same way. Ours also builds the
+// draw list from the scene each frame. Both run alternately in one process.
+class PlainReplay {
+public:
+  PlainReplay(sdl::OffscreenKind kind, const std::vector<const eng::DrawCommand*>& order,
+              sdl::SdlRenderer& ours) {
+    if (kind == sdl::OffscreenKind::OpenGl) {
+      window_ = SDL_CreateWindow("plain", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      int index = -1;
+      for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == "opengl") index = i;
+      }
+      if (window_ && index >= 0) r_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_ACCELERATED);
+    } else {
+      surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (surface_) r_ = SDL_CreateSoftwareRenderer(surface_);
+    }
+    if (!r_) return;
+    const float sx = kW / 640.0f, sy = kH / 960.0f;
+    for (const eng::DrawCommand* cmd : order) {
+      Command c;
+      c.blend = cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+      if (cmd->texture != 0) c.texture = textureFor(ours.pathOf(cmd->texture));
+      if (cmd->texture != 0 && !c.texture) continue;
+      for (const eng::Vertex& v : cmd->vertices)
+        c.vertices.push_back({{v.x * sx, kH - v.y * sy}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
+      if (cmd->quads) {
+        for (std::size_t q = 0; q + 3 < c.vertices.size(); q += 4) {
+          SDL_Vertex* k = &c.vertices[q];
+          bool square = std::fabs(k[0].position.y - k[1].position.y) < 1e-3f &&
+                        std::fabs(k[0].position.x - k[3].position.x) < 1e-3f;
+          if (square)
+            for (int i = 0; i < 4; ++i)
+              k[i].position = {std::round(k[i].position.x), std::round(k[i].position.y)};
+          int b = int(q);
+          c.indices.insert(c.indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
+        }
+      }
+      commands_.push_back(std::move(c));
+    }
+    pixels_.resize(std::size_t(kW) * kH * 4);
+  }
+  ~PlainReplay() {
+    for (auto& [path, t] : textures_)
+      if (t) SDL_DestroyTexture(t);
+    if (r_) SDL_DestroyRenderer(r_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool ready() const { return r_ != nullptr; }
+  void frame() {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    for (const Command& c : commands_) {
+      if (c.texture)
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+      else
+        SDL_SetRenderDrawBlendMode(r_, c.blend);
+      SDL_RenderGeometry(r_, c.texture, c.vertices.data(), int(c.vertices.size()),
+                         c.indices.empty() ? nullptr : c.indices.data(), int(c.indices.size()));
+    }
+    SDL_RenderFlush(r_);
+    SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), kW * 4);
+    benchmark::DoNotOptimize(pixels_.data());
+  }
+
+private:
+  static constexpr int kW = 640, kH = 960;
+  struct Command {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+  };
+  SDL_Texture* textureFor(const std::string& path) {
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    SDL_Texture* t = nullptr;
+    if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+      // The renderer's own layout, so that drawing converts nothing.
+      if (SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        t = SDL_CreateTextureFromSurface(r_, s);
+        SDL_FreeSurface(s);
+      }
+      SDL_FreeSurface(loaded);
+    }
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    textures_[path] = t;
+    return t;
+  }
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* r_ = nullptr;
+  std::map<std::string, SDL_Texture*> textures_;
+  std::vector<Command> commands_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void frameAgainstPlainSdl(benchmark::State& state, const Screen& screen, sdl::OffscreenKind kind) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  harness::Options o;
+  o.renderer = sdl::SdlRenderer::createOffscreen(640, 960, kind);
+  harness::Harness h(std::move(o));
   auto scene = screen.make();
   h.run(scene);
   h.advance(1.0);
-  for (auto _ : state) h.director().renderNow();
-  if (isPlaceholder(scene.get())) state.SetLabel("placeholder");
+  auto& d = h.director();
+  d.renderNow(); // makes the drawing target and the textures
+  const char* want = kind == sdl::OffscreenKind::OpenGl ? "opengl" : "software";
+  if (sdlRenderer(h)->drawingWith() != want) {
+    state.SkipWithError("this renderer cannot be made here");
+    return;
+  }
+  eng::DrawList list;
+  d.buildDrawList(list);
+  std::vector<const eng::DrawCommand*> order;
+  for (auto& c : list.commands) order.push_back(&c);
+  std::stable_sort(
+      order.begin(), order.end(), [](const eng::DrawCommand* a, const eng::DrawCommand* b) {
+        return a->globalZ != b->globalZ ? a->globalZ < b->globalZ : a->sequence < b->sequence;
+      });
+  PlainReplay plain(kind, order, *sdlRenderer(h));
+  if (!plain.ready()) {
+    state.SkipWithError("plain SDL cannot make this renderer here");
+    return;
+  }
+  plain.frame();
+  using clock = std::chrono::steady_clock;
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    d.renderNow();
+    auto t1 = clock::now();
+    plain.frame();
+    auto t2 = clock::now();
+    ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["ours_ms"] = median(ours);
+  state.counters["plain_ms"] = median(theirs);
+  state.counters["ratio"] = median(ours) / std::max(1e-9, median(theirs));
+  state.counters["commands"] = double(order.size());
+  state.SetLabel(std::string(want) + (isPlaceholder(scene.get()) ? ", placeholder" : ""));
 }
+
+// Every screen built once, then once more: what the store holds and how
+// often a picture was decoded.
+void BM_PictureStore(benchmark::State& state) {
+  std::unique_ptr<sdl::SdlApp> app;
+  harness::Harness h(realRendererOptions(app));
+  if (!app) {
+    state.SkipWithError("no window on the offscreen video driver");
+    return;
+  }
+  long decodedOnce = 0;
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const Screen& s : screensToMeasure()) {
+        auto scene = s.make();
+        h.run(scene);
+        h.step(1);
+      }
+      if (pass == 0) decodedOnce = sdlRenderer(h)->storeFigures().decoded;
+    }
+  }
+  h.run(eng::Scene::create());
+  h.step(1);
+  auto f = sdlRenderer(h)->storeFigures();
+  state.counters["store_MB"] = f.bytes / 1048576.0;
+  state.counters["limit_MB"] = f.limit / 1048576.0;
+  state.counters["pictures"] = double(f.pictures);
+  state.counters["decoded_first_pass"] = double(decodedOnce);
+  state.counters["decoded_both_passes"] = double(f.decoded);
+  state.SetLabel(windowLabel(h, false));
+}
+BENCHMARK(BM_PictureStore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#endif
 
 // ---------------------------------------------------------------- play-through
 
-std::string tempFolder(const std::string& what) {
-  std::string t = (std::filesystem::temp_directory_path() /
-                   ("lumarelle-bench-" + what + "-" + std::to_string(::getpid())))
-                      .string();
+std::string tempFolder(const std::string& what, bool inMemory = false) {
+  std::string base = inMemory && std::filesystem::is_directory("/dev/shm")
+                         ? std::string("/dev/shm")
+                         : std::filesystem::temp_directory_path().string();
+  std::string t =
+      (std::filesystem::path(base) / ("lumarelle-bench-" + what + "-" + std::to_string(::getpid())))
+          .string();
   std::filesystem::remove_all(t);
   std::filesystem::create_directories(t);
   return t;
@@ -133,23 +402,29 @@ double lastTraceTime(const std::string& file) {
   return at == std::string::npos ? 0 : std::atof(last.c_str() + at + 4);
 }
 
-// The whole game from the start sequence, played by the walkthroughs, in a
-// child process of its own so that its peak memory is its own.
-void BM_PlayThrough(benchmark::State& state) {
-  std::string data = tempFolder("play");
+// The program headless in a child process of its own, so that its peak
+// memory is its own: game seconds per wall second and the peak.
+void runProgram(benchmark::State& state, const std::string& what, std::vector<std::string> extra,
+                bool dataInMemory = false) {
+  std::string data = tempFolder(what, dataInMemory);
   std::string trace = data + "/trace.jsonl";
   double gameSeconds = 0, wallSeconds = 0, peakMb = 0;
-  bool reachedEnd = false;
+  bool reached = false;
   for (auto _ : state) {
+    std::vector<std::string> args = {LUMARELLE_BINARY, "--headless", "--no-ads", "--seed", "1",
+                                     "--data",         data,         "--trace",  trace};
+    args.insert(args.end(), extra.begin(), extra.end());
     auto start = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
       std::string logFile = data + "/log.txt";
       if (!std::freopen(logFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
         std::_Exit(126);
-      ::execl(LUMARELLE_BINARY, LUMARELLE_BINARY, "--headless", "--no-ads", "--autoplay", "--until",
-              "endpanel", "--seconds", "3600", "--seed", "1", "--data", data.c_str(), "--trace",
-              trace.c_str(), static_cast<char*>(nullptr));
+      ::unsetenv("LUMARELLE_PROMO_SERVER");
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(LUMARELLE_BINARY, argv.data());
       std::_Exit(127);
     }
     int status = 0;
@@ -159,102 +434,70 @@ void BM_PlayThrough(benchmark::State& state) {
     state.SetIterationTime(wallSeconds);
     peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
     gameSeconds = lastTraceTime(trace);
-    reachedEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    reached = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   state.counters["game_s"] = gameSeconds;
   state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
   state.counters["peak_rss_MB"] = peakMb;
-  state.counters["reached_end"] = reachedEnd;
+  state.counters["reached_end"] = reached;
+  state.SetLabel(dataInMemory ? "headless, offscreen renderer, data folder in memory"
+                              : "headless, offscreen renderer");
   std::filesystem::remove_all(data);
+}
+
+// The whole game from the start sequence, played by the walkthroughs.
+void BM_PlayThrough(benchmark::State& state) {
+  runProgram(state, "play", {"--autoplay", "--until", "endpanel", "--seconds", "3600"});
 }
 BENCHMARK(BM_PlayThrough)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// ------------------------------------------------- our renderer and plain SDL
-
-#if defined(HAVE_PLATFORM_SDL)
-
-constexpr int kSprites = 300;
-constexpr const char* kPicture = "soundOn.png";
-
-struct SpritePlace {
-  double x, y, rotation;
-};
-
-SpritePlace placeOf(int i) {
-  return {double((i % 20) * 32 + 16), double((i / 20) * 60 + 30), double((i * 7) % 360)};
+// Start-up and level 1, to its level-up popup.
+void BM_PlayLevel1(benchmark::State& state) {
+  runProgram(state, "level1", {"--autoplay", "--until", "levelup", "--seconds", "600"});
 }
+BENCHMARK(BM_PlayLevel1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_RenderSpritesEngine(benchmark::State& state) {
-  harness::Harness h(offscreenOptions());
-  auto scene = eng::Scene::create();
-  for (int i = 0; i < kSprites; ++i) {
-    auto s = eng::Sprite::create(kPicture);
-    SpritePlace p = placeOf(i);
-    s->setPosition(p.x, p.y);
-    s->setRotation(p.rotation);
-    s->setOpacity(200);
-    scene->addChild(s);
-  }
-  h.run(scene);
-  h.step(1);
-  for (auto _ : state) h.director().renderNow();
-  state.counters["sprites"] = kSprites;
+// 20,000 random touches, drags and back keys from the start sequence on.
+void BM_Monkey20000(benchmark::State& state) {
+  runProgram(state, "monkey", {"--monkey", "20000"});
 }
-BENCHMARK(BM_RenderSpritesEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Monkey20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same sprites with SDL_RenderCopyEx on the same kind of offscreen
-// software renderer, read back after each frame as ours is.
-void BM_RenderSpritesPlainSdl(benchmark::State& state) {
-  harness::Harness h; // for the content's search paths
-  std::string path = h.director().files().fullPathForFilename(kPicture);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-  SDL_Texture* tex = r ? IMG_LoadTexture(r, path.c_str()) : nullptr;
-  if (!tex) {
-    state.SkipWithError("no SDL software renderer or picture");
-    if (r) SDL_DestroyRenderer(r);
-    if (surface) SDL_FreeSurface(surface);
-    return;
-  }
-  int w = 0, hgt = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &w, &hgt);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(tex, 200);
-  std::vector<std::uint8_t> pixels(640 * 960 * 4);
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    for (int i = 0; i < kSprites; ++i) {
-      SpritePlace p = placeOf(i);
-      SDL_FRect dst{float(p.x - w / 2.0), float(960 - p.y - hgt / 2.0), float(w), float(hgt)};
-      SDL_RenderCopyExF(r, tex, nullptr, &dst, p.rotation, nullptr, SDL_FLIP_NONE);
-    }
-    SDL_RenderFlush(r);
-    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), 640 * 4);
-    benchmark::DoNotOptimize(pixels.data());
-  }
-  state.counters["sprites"] = kSprites;
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
+// The same with the settings store in memory: every setting the monkey
+// changes is written durably, and on a disk those writes take most of the
+// time. This shows what the game itself costs.
+void BM_Monkey20000DataInMemory(benchmark::State& state) {
+  runProgram(state, "monkey-mem", {"--monkey", "20000"}, true);
 }
-BENCHMARK(BM_RenderSpritesPlainSdl)->Unit(benchmark::kMicrosecond);
-
-#endif
+BENCHMARK(BM_Monkey20000DataInMemory)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Per-screen benchmarks, named after the screens.
 const bool kRegistered = [] {
   for (const Screen& s : screensToMeasure()) {
-    benchmark::RegisterBenchmark(("BM_BuildScreen/" + s.name).c_str(), buildScreen, s)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.2);
     benchmark::RegisterBenchmark(("BM_ScreenUpdate/" + s.name).c_str(), updateScreen, s)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2);
 #if defined(HAVE_PLATFORM_SDL)
-    benchmark::RegisterBenchmark(("BM_ScreenRender/" + s.name).c_str(), renderScreen, s)
-        ->Unit(benchmark::kMicrosecond)
+    benchmark::RegisterBenchmark(("BM_BuildFirst/" + s.name).c_str(), buildFirst, s, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("BM_BuildAgain/" + s.name).c_str(), buildAgain, s)
+        ->Unit(benchmark::kMillisecond)
         ->MinTime(0.2);
+    for (auto kind : {sdl::OffscreenKind::OpenGl, sdl::OffscreenKind::Software}) {
+      std::string k = kind == sdl::OffscreenKind::OpenGl ? "opengl" : "software";
+      benchmark::RegisterBenchmark(("BM_Frame/" + s.name + "/" + k).c_str(), frameAgainstPlainSdl,
+                                   s, kind)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->MinTime(0.3);
+    }
 #endif
   }
   return true;

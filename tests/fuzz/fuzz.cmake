@@ -68,6 +68,8 @@ if(LUMARELLE_FUZZ)
   else()
     message(WARNING "no jni.h: no fuzz_jni_strings target")
   endif()
+  lumarelle_fuzzer(fuzz_picture SOURCES ${FUZZ_DIR}/fuzz_picture.cpp
+                   ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG)
 else()
   # A few seconds of each target; builds build-fuzz with clang when needed.
   add_test(NAME Fuzz.Smoke COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh smoke

@@ -2,7 +2,8 @@
 # servers on loopback started by the tests: the demo server (nginx through
 # scripts/promo-server.sh) and a fault-injecting python server.
 add_executable(promo_integration_tests
-  ${CMAKE_CURRENT_LIST_DIR}/promo/promo_servers_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/promo/promo_servers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/promo/hostile_pictures_test.cpp)
 target_include_directories(promo_integration_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(promo_integration_tests PRIVATE harness platform_net GTest::gtest_main)
 add_dependencies(promo_integration_tests lumarelle)

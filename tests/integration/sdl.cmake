@@ -3,12 +3,22 @@
 # no sound card needed.
 add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/render_sizes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
-target_link_libraries(sdl_integration_tests PRIVATE platform_sdl GTest::gtest_main)
-gtest_discover_tests(sdl_integration_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+target_link_libraries(sdl_integration_tests PRIVATE platform_sdl harness GTest::gtest_main)
+# The tests choose SDL's offscreen video and dummy audio drivers themselves
+# (sdl_test_support.h): a discovered test takes only one environment variable.
+# Mesa's OpenGL leaks at exit from a library it has already unloaded, where
+# LeakSanitizer cannot tell whose the leak is: the tests that draw with OpenGL
+# run without the leak check (memory errors are still caught).
+set(SDL_GL_TESTS "*opengl*")
+gtest_discover_tests(sdl_integration_tests TEST_FILTER "-${SDL_GL_TESTS}" DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 60)
+gtest_discover_tests(sdl_integration_tests TEST_FILTER "${SDL_GL_TESTS}" DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 # A program to look at what the renderer draws (offscreen or in the window);
 # not part of the suite.

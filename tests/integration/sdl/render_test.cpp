@@ -55,7 +55,17 @@ void PrintTo(const SceneCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class RenderScenes : public ::testing::TestWithParam<SceneCase> {
+} // namespace
+
+namespace sdl {
+void PrintTo(OffscreenKind k, std::ostream* os) {
+  *os << sdltest::kindName(k);
+}
+} // namespace sdl
+
+namespace {
+
+class RenderScenes : public ::testing::TestWithParam<std::tuple<SceneCase, sdl::OffscreenKind>> {
 protected:
   static void SetUpTestSuite() {
     root_ = makeTempFolder("lumarelle-render");
@@ -67,14 +77,17 @@ protected:
 std::filesystem::path RenderScenes::root_;
 
 TEST_P(RenderScenes, PixelsAtChosenPoints) {
-  const SceneCase& c = GetParam();
-  sdl::SdlRenderer* r = resetOffscreen(root_, c.width, c.height);
+  const auto& [c, kind] = GetParam();
+  if (kind == sdl::OffscreenKind::OpenGl && !offscreenGlAvailable())
+    GTEST_SKIP() << "no OpenGL on the offscreen video driver";
+  sdl::SdlRenderer* r = resetOffscreen(root_, c.width, c.height, kind);
   ASSERT_NE(r, nullptr);
   auto& d = Director::instance();
   auto scene = eng::Scene::create();
   c.build(*scene);
   d.runWithScene(scene);
   d.renderNow();
+  ASSERT_EQ(r->drawingWith(), kindName(kind));
   for (const Probe& p : c.probes) {
     int px = p.pixel ? int(p.x) : int(p.x * c.width / 640.0);
     int py = p.pixel ? int(p.y) : int((960.0 - p.y) * c.height / 960.0);
@@ -86,128 +99,175 @@ TEST_P(RenderScenes, PixelsAtChosenPoints) {
 
 const sdl::Rgba kBlack = kBlackOpaque, kWhite = kWhiteOpaque;
 
-INSTANTIATE_TEST_SUITE_P(
-    Render, RenderScenes,
-    ::testing::Values(
-        // 8 x 8 stretched to a 100 x 20 bar from its bottom-left corner at
-        // (200, 300), turned 90 degrees clockwise: it hangs down from there.
-        SceneCase{"tinted_rotated_anchored",
-                  640,
-                  960,
-                  [](eng::Scene& s) {
-                    auto b = sprite("white.png", {200, 300}, 1, {0, 0});
-                    b->setScale(100 / 8.0, 20 / 8.0);
-                    b->setRotation(90);
-                    b->setColor({0, 255, 0});
-                    s.addChild(b);
-                  },
-                  {{210, 250, kGreen},
-                   {215, 210, kGreen},
-                   {250, 310, kBlack},   // where it lies unturned
-                   {190, 350, kBlack},   // where it lies turned the other way
-                   {205, 340, kBlack}}}, // where a centred anchor would put it
-        // Local z among siblings, and a global order that beats the tree.
-        SceneCase{"z_order_and_global_order",
-                  640,
-                  960,
-                  [](eng::Scene& s) {
-                    auto back = sprite("white.png", {300, 500}, 20);
-                    back->setColor({0, 0, 255});
-                    auto front = sprite("white.png", {360, 500}, 20);
-                    front->setColor({255, 0, 0});
-                    s.addChild(front, 1);
-                    s.addChild(back, 0);
-                    // Drawn first by the tree, last by its global order.
-                    auto top = sprite("white.png", {420, 500}, 20);
-                    top->setColor({0, 255, 0});
-                    top->setGlobalZOrder(1);
-                    s.addChild(top, -5);
-                  },
-                  {{250, 500, kBlue}, {330, 500, kRed}, {400, 500, kGreen}, {470, 500, kGreen}}},
-        // A part of the four-colour picture, and the whole of it.
-        SceneCase{"texture_rectangle",
-                  640,
-                  960,
-                  [](eng::Scene& s) {
-                    auto part = sprite("quad.png", {160, 480}, 10);
-                    part->setTextureRect({8, 0, 8, 8}); // the top right quarter
-                    s.addChild(part);
-                    s.addChild(sprite("quad.png", {480, 480}, 10));
-                  },
-                  {{130, 450, kGreen},
-                   {190, 510, kGreen},
-                   {440, 520, kRed},
-                   {520, 520, kGreen},
-                   {440, 440, kBlue},
-                   {520, 440, kWhite}}},
-        SceneCase{"opacity_and_blending",
-                  640,
-                  960,
-                  [](eng::Scene& s) {
-                    auto half = sprite("white.png", {100, 100}, 10);
-                    half->setOpacity(128);
-                    s.addChild(half);
-                    // Opacity passes down to the children.
-                    auto parent = eng::Node::create();
-                    parent->setOpacity(128);
-                    auto child = sprite("white.png", {300, 100}, 10);
-                    child->setOpacity(128);
-                    parent->addChild(child);
-                    s.addChild(parent);
-                    auto blue = eng::ColorLayer::create({0, 0, 255}, 255, {100, 100});
-                    blue->setPosition(400, 400);
-                    s.addChild(blue);
-                    auto overRed = sprite("white.png", {420, 450}, 5);
-                    overRed->setColor({255, 0, 0});
-                    overRed->setOpacity(128);
-                    s.addChild(overRed);
-                    auto glow = sprite("white.png", {480, 450}, 5);
-                    glow->setColor({255, 0, 0});
-                    glow->setAdditive(true);
-                    s.addChild(glow);
-                  },
-                  {{100, 100, {128, 128, 128, 255}},
-                   {300, 100, {64, 64, 64, 255}},
-                   {420, 450, {128, 0, 127, 255}},
-                   {480, 450, {255, 0, 255, 255}},
-                   {450, 410, kBlue}}},
-        // The design corners land on the output's corners, whatever its shape.
-        SceneCase{"stretch_1080x1920",
-                  1080,
-                  1920,
-                  [](eng::Scene& s) {
-                    s.addChild(sprite("white.png", {0, 0}, 2.5, {0, 0}));
-                    auto tr = sprite("white.png", {640, 960}, 2.5, {1, 1});
-                    tr->setColor({255, 0, 0});
-                    s.addChild(tr);
-                  },
-                  {{0, 1919, kWhite, true},
-                   {32, 1888, kWhite, true},
-                   {1079, 0, kRed, true},
-                   {1047, 32, kRed, true},
-                   {40, 1870, kBlack, true},
-                   {540, 960, kBlack, true}}},
-        SceneCase{"stretch_1200x1600",
-                  1200,
-                  1600,
-                  [](eng::Scene& s) {
-                    s.addChild(sprite("white.png", {0, 0}, 2.5, {0, 0}));
-                    auto tr = sprite("white.png", {640, 960}, 2.5, {1, 1});
-                    tr->setColor({255, 0, 0});
-                    s.addChild(tr);
-                    // A full-width strip: no bars at the sides.
-                    auto strip = eng::ColorLayer::create({0, 0, 255}, 255, {640, 10});
-                    strip->setPosition(0, 475);
-                    s.addChild(strip);
-                  },
-                  {{0, 1599, kWhite, true},
-                   {35, 1568, kWhite, true},
-                   {1199, 0, kRed, true},
-                   {1164, 31, kRed, true},
-                   {0, 800, kBlue, true},
-                   {1199, 800, kBlue, true},
-                   {45, 1550, kBlack, true}}}),
-    [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Render, RenderScenes,
+                         ::
+                             testing::
+                                 Combine(::
+                                             testing::
+                                                 Values(
+                                                     // 8 x 8 stretched to a 100 x 20 bar from its
+                                                     // bottom-left corner at (200, 300), turned 90
+                                                     // degrees clockwise: it hangs down from there.
+                                                     SceneCase{"tinted_rotated_anchored",
+                                                               640,
+                                                               960,
+                                                               [](eng::Scene& s) {
+                                                                 auto b =
+                                                                     sprite("white.png", {200, 300},
+                                                                            1, {0, 0});
+                                                                 b->setScale(100 / 8.0, 20 / 8.0);
+                                                                 b->setRotation(90);
+                                                                 b->setColor({0, 255, 0});
+                                                                 s.addChild(b);
+                                                               },
+                                                               {{210, 250, kGreen},
+                                                                {215, 210, kGreen},
+                                                                {250, 310,
+                                                                 kBlack}, // where it lies unturned
+                                                                {190, 350,
+                                                                 kBlack}, // where it lies turned
+                                                                          // the other way
+                                                                {205, 340,
+                                                                 kBlack}}}, // where a centred
+                                                                            // anchor would put it
+                                                     // Local z among siblings, and a global order
+                                                     // that beats the tree.
+                                                     SceneCase{"z_order_and_global_order",
+                                                               640,
+                                                               960,
+                                                               [](eng::Scene& s) {
+                                                                 auto back = sprite("white.png",
+                                                                                    {300, 500}, 20);
+                                                                 back->setColor({0, 0, 255});
+                                                                 auto front = sprite(
+                                                                     "white.png", {360, 500}, 20);
+                                                                 front->setColor({255, 0, 0});
+                                                                 s.addChild(front, 1);
+                                                                 s.addChild(back, 0);
+                                                                 // Drawn first by the tree, last by
+                                                                 // its global order.
+                                                                 auto top = sprite("white.png",
+                                                                                   {420, 500}, 20);
+                                                                 top->setColor({0, 255, 0});
+                                                                 top->setGlobalZOrder(1);
+                                                                 s.addChild(top, -5);
+                                                               },
+                                                               {{250, 500, kBlue},
+                                                                {330, 500, kRed},
+                                                                {400, 500, kGreen},
+                                                                {470, 500, kGreen}}},
+                                                     // A part of the four-colour picture, and the
+                                                     // whole of it.
+                                                     SceneCase{"texture_rectangle",
+                                                               640,
+                                                               960,
+                                                               [](eng::Scene& s) {
+                                                                 auto part = sprite("quad.png",
+                                                                                    {160, 480}, 10);
+                                                                 part->setTextureRect(
+                                                                     {8, 0, 8,
+                                                                      8}); // the top right quarter
+                                                                 s.addChild(part);
+                                                                 s.addChild(sprite("quad.png",
+                                                                                   {480, 480}, 10));
+                                                               },
+                                                               {{130, 450, kGreen},
+                                                                {190, 510, kGreen},
+                                                                {440, 520, kRed},
+                                                                {520, 520, kGreen},
+                                                                {440, 440, kBlue},
+                                                                {520, 440, kWhite}}},
+                                                     SceneCase{"opacity_and_blending",
+                                                               640,
+                                                               960,
+                                                               [](eng::Scene& s) {
+                                                                 auto half = sprite("white.png",
+                                                                                    {100, 100}, 10);
+                                                                 half->setOpacity(128);
+                                                                 s.addChild(half);
+                                                                 // Opacity passes down to the
+                                                                 // children.
+                                                                 auto parent = eng::Node::create();
+                                                                 parent->setOpacity(128);
+                                                                 auto child = sprite(
+                                                                     "white.png", {300, 100}, 10);
+                                                                 child->setOpacity(128);
+                                                                 parent->addChild(child);
+                                                                 s.addChild(parent);
+                                                                 auto blue =
+                                                                     eng::ColorLayer::create(
+                                                                         {0, 0, 255}, 255,
+                                                                         {100, 100});
+                                                                 blue->setPosition(400, 400);
+                                                                 s.addChild(blue);
+                                                                 auto overRed = sprite(
+                                                                     "white.png", {420, 450}, 5);
+                                                                 overRed->setColor({255, 0, 0});
+                                                                 overRed->setOpacity(128);
+                                                                 s.addChild(overRed);
+                                                                 auto glow = sprite("white.png",
+                                                                                    {480, 450}, 5);
+                                                                 glow->setColor({255, 0, 0});
+                                                                 glow->setAdditive(true);
+                                                                 s.addChild(glow);
+                                                               },
+                                                               {{100, 100, {128, 128, 128, 255}},
+                                                                {300, 100, {64, 64, 64, 255}},
+                                                                {420, 450, {128, 0, 127, 255}},
+                                                                {480, 450, {255, 0, 255, 255}},
+                                                                {450, 410, kBlue}}},
+                                                     // The design corners land on the output's
+                                                     // corners, whatever its shape.
+                                                     SceneCase{"stretch_1080x1920",
+                                                               1080,
+                                                               1920,
+                                                               [](eng::Scene& s) {
+                                                                 s.addChild(sprite("white.png",
+                                                                                   {0, 0}, 2.5,
+                                                                                   {0, 0}));
+                                                                 auto tr =
+                                                                     sprite("white.png", {640, 960},
+                                                                            2.5, {1, 1});
+                                                                 tr->setColor({255, 0, 0});
+                                                                 s.addChild(tr);
+                                                               },
+                                                               {{0, 1919, kWhite, true},
+                                                                {32, 1888, kWhite, true},
+                                                                {1079, 0, kRed, true},
+                                                                {1047, 32, kRed, true},
+                                                                {40, 1870, kBlack, true},
+                                                                {540, 960, kBlack, true}}},
+                                                     SceneCase{
+                                                         "stretch_1200x1600",
+                                                         1200,
+                                                         1600,
+                                                         [](eng::Scene& s) {
+                                                           s.addChild(sprite("white.png", {0, 0},
+                                                                             2.5, {0, 0}));
+                                                           auto tr = sprite("white.png", {640, 960},
+                                                                            2.5, {1, 1});
+                                                           tr->setColor({255, 0, 0});
+                                                           s.addChild(tr);
+                                                           // A full-width strip: no bars at the
+                                                           // sides.
+                                                           auto strip = eng::ColorLayer::create(
+                                                               {0, 0, 255}, 255, {640, 10});
+                                                           strip->setPosition(0, 475);
+                                                           s.addChild(strip);
+                                                         },
+                                                         {{0, 1599, kWhite, true},
+                                                          {35, 1568, kWhite, true},
+                                                          {1199, 0, kRed, true},
+                                                          {1164, 31, kRed, true},
+                                                          {0, 800, kBlue, true},
+                                                          {1199, 800, kBlue, true},
+                                                          {45, 1550, kBlack, true}}}),
+                                         ::testing::Values(sdl::OffscreenKind::OpenGl,
+                                                           sdl::OffscreenKind::Software)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  kindName(std::get<1>(info.param));
+                         });
 
 class RenderDirector : public ::testing::Test {
 protected:

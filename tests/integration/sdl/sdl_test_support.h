@@ -11,12 +11,21 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace sdltest {
+
+// No display and no sound card needed: SDL's offscreen video and dummy audio
+// drivers, unless the environment names others.
+inline const bool kDriversChosen = [] {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
 
 inline std::filesystem::path makeTempFolder(const std::string& stem) {
   std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
@@ -58,8 +67,9 @@ inline void writeFixtures(const std::filesystem::path& root) {
 
 // Resets the director onto an offscreen renderer of the given size; returns
 // the renderer, which the director owns.
-inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w, int h) {
-  auto r = sdl::SdlRenderer::createOffscreen(w, h);
+inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w, int h,
+                                        sdl::OffscreenKind kind = sdl::OffscreenKind::Automatic) {
+  auto r = sdl::SdlRenderer::createOffscreen(w, h, kind);
   sdl::SdlRenderer* raw = r.get();
   eng::Services s;
   s.renderer = std::move(r);
@@ -67,6 +77,20 @@ inline sdl::SdlRenderer* resetOffscreen(const std::filesystem::path& root, int w
   s.writablePath = root.string();
   eng::Director::instance().reset(std::move(s));
   return raw;
+}
+
+// Whether OpenGL can be made on the offscreen video driver here (tried once).
+inline bool offscreenGlAvailable() {
+  static const bool available = [] {
+    auto r = sdl::SdlRenderer::createOffscreen(8, 8, sdl::OffscreenKind::OpenGl);
+    r->renderFrame({});
+    return r->drawingWith() == "opengl";
+  }();
+  return available;
+}
+
+inline const char* kindName(sdl::OffscreenKind k) {
+  return k == sdl::OffscreenKind::OpenGl ? "opengl" : "software";
 }
 
 } // namespace sdltest

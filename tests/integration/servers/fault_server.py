@@ -18,6 +18,10 @@ Paths:
   /redirect-loop   302 to itself
   /truncated       Content-Length 100000, sends half, closes
   /png             a small valid PNG picture
+  /hostile/KIND/...  a promotion server whose rules name three pictures that
+                   are all KIND: svg (an SVG named .png), gif-bomb (a GIF
+                   header of 65535 x 65535), png-16000 (a real PNG of
+                   16000 x 16000) or bmp-bomb (a BMP header of 40000 x 40000)
   /chaos/...       the promotion server gone wrong, for the monkey: the start
                    rules (…/start_universal_portrait.txt), the exit rules
                    (…/back_exit.xml) and any picture under /chaos/ answer a
@@ -87,6 +91,34 @@ CHAOS_PICTURE = [
     ("truncated", 20000),
     ("body", bytes(range(256)) * 64),
 ]
+
+
+def make_huge_png(side=16000):
+    """A valid 1-bit grey PNG of side x side: tiny on the wire, gigabytes decoded."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    row = b"\x00" + b"\x00" * ((side + 7) // 8)
+    packer = zlib.compressobj(9)
+    idat = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+    header = struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat)
+            + chunk(b"IEND", b""))
+
+
+HOSTILE = {
+    "svg": lambda: (b'<svg xmlns="http://www.w3.org/2000/svg" width="240" height="240">'
+                    b'<circle cx="120" cy="120" r="100"/></svg>'),
+    "gif-bomb": lambda: (b"GIF89a" + struct.pack("<HH", 65535, 65535) + b"\x00\x00\x00,"
+                         + struct.pack("<HHHH", 0, 0, 65535, 65535) + b"\x00\x02\x02\x44\x01\x00;"),
+    "png-16000": make_huge_png,
+    "bmp-bomb": lambda: (b"BM" + struct.pack("<IHHI", 54, 0, 0, 54)
+                         + struct.pack("<IiiHHIIiiII", 40, 40000, 40000, 1, 24, 0, 0, 2835, 2835,
+                                       0, 0)),
+}
+hostile_cache = {}
+
 chaos_lock = threading.Lock()
 chaos_turn = {"start": 0, "exit": 0, "picture": 0}
 
@@ -150,10 +182,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
             host, port = self.server.server_address[:2]
             self.answer(200, what.replace(b"@S@", b"http://%s:%d" % (host.encode(), port)))
 
+    def hostile(self, path):
+        parts = path.split("/")
+        kind = parts[2] if len(parts) > 2 else ""
+        if kind not in HOSTILE:
+            self.answer(404, b"unknown picture kind\n")
+            return
+        host, port = self.server.server_address[:2]
+        base = "http://%s:%d/hostile/%s" % (host, port, kind)
+        if path.endswith("/start_universal_portrait.txt"):
+            self.answer(200, ("promotion=on|policyFirst=off|useCase=2|load=5|show=1|"
+                              "newApps=net.a.One,net.b.Two,net.c.Three,net.d.Four|"
+                              "newAppsImage=%s/new.png|adApp=net.e.Five|adImage=%s/ad.png"
+                              % (base, base)).encode())
+        elif path.endswith("/back_exit.xml"):
+            self.answer(200, ("<ids>net.a.One,net.b.Two,net.c.Three,net.d.Four</ids>"
+                              "<img>%s/exit.png</img>" % base).encode())
+        else:
+            with chaos_lock:
+                if kind not in hostile_cache:
+                    hostile_cache[kind] = HOSTILE[kind]()
+                body = hostile_cache[kind]
+            self.answer(200, body, kind="image/png")
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
         if path.startswith("/chaos/"):
             self.chaos(path)
+        elif path.startswith("/hostile/"):
+            self.hostile(path)
         elif path == "/ok":
             self.answer(200, OK_BODY)
         elif path == "/404":

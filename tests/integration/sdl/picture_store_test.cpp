@@ -1,0 +1,224 @@
+// Pictures from files: only PNGs of a bounded size are decoded, each file
+// once per run; a file that failed is not tried again until it changes.
+#include "sdl_test_support.h"
+
+#include "platform/sdl/picture_decode.h"
+#include "platform/sdl/sdl_app.h"
+
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace sdltest;
+
+namespace {
+
+std::string bytesOf(std::initializer_list<int> b) {
+  std::string s;
+  for (int c : b) s += char(c);
+  return s;
+}
+
+std::string bigEndian(std::uint32_t v) {
+  return bytesOf({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
+}
+
+// A PNG signature and image header declaring w x h; nothing after it.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+  return bytesOf({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}) + bigEndian(13) + "IHDR" +
+         bigEndian(w) + bigEndian(h) + bytesOf({8, 6, 0, 0, 0}) + bigEndian(0);
+}
+
+std::string fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = makeTempFolder("lumarelle-pictures");
+    writeFixtures(root_);
+  }
+  void TearDown() override {
+    eng::setLogSink(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  std::string path(const char* name) const { return (root_ / name).string(); }
+  std::filesystem::path root_;
+};
+
+TEST_F(Pictures, OnlyBoundedPngsAreDecoded) {
+  std::string quad = fileBytes(root_ / "quad.png");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why; // empty: decodes
+  };
+  const Case cases[] = {
+      {"png", quad, ""},
+      {"svg named png",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"240\"><rect "
+       "width=\"240\" height=\"240\"/></svg>",
+       "not a PNG"},
+      {"gif bomb", "GIF89a" + bytesOf({0xff, 0xff, 0xff, 0xff, 0, 0, 0}), "not a PNG"},
+      {"bmp bomb", "BM" + std::string(16, '\0') + bigEndian(0x409c0000) + bigEndian(0x409c0000),
+       "not a PNG"},
+      {"16000 square", pngHeader(16000, 16000), "too large"},
+      {"one side too long", pngHeader(2049, 1), "too large"},
+      {"largest allowed", pngHeader(2048, 2048), "damaged"}, // passes the bound, has no data
+      {"zero width", pngHeader(0, 10), "damaged"},
+      {"cut short", quad.substr(0, quad.size() / 2), "damaged"},
+      {"empty", "", "not a PNG"},
+  };
+  for (const Case& c : cases) {
+    sdl::DecodedPicture out;
+    std::string why;
+    bool ok = sdl::decodePng(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(),
+                             sdl::PictureBounds{}, out, why);
+    EXPECT_EQ(ok, *c.why == 0) << c.name << ": " << why;
+    if (ok) {
+      ASSERT_EQ(out.width, 16);
+      ASSERT_EQ(out.pixels.size(), 16u * 16 * 4);
+      // Blue, green, red, alpha in memory: the top left quarter is red.
+      EXPECT_EQ(out.pixels[0], 0);
+      EXPECT_EQ(out.pixels[2], 255);
+      EXPECT_EQ(out.pixels[3], 255);
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+  }
+}
+
+TEST_F(Pictures, AFileIsDecodedOncePerRunUntilItChanges) {
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  auto a = r->loadTexture(path("quad.png"));
+  ASSERT_TRUE(a);
+  r->releaseTexture(a->id);
+  auto b = r->loadTexture(path("quad.png"));
+  ASSERT_TRUE(b);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  EXPECT_EQ(r->storeFigures().reused, 1);
+
+  // A new picture under the same name (a new photo) is decoded afresh; the
+  // one still held keeps drawing until it is released.
+  writePicture(root_ / "quad.png", 4, 2, [](int, int) { return kGreen; });
+  auto c = r->loadTexture(path("quad.png"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->width, 4);
+  EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_EQ(r->storeFigures().bytes, std::size_t(16 * 16 * 4 + 4 * 2 * 4));
+  r->releaseTexture(b->id);
+  EXPECT_EQ(r->storeFigures().bytes, std::size_t(4 * 2 * 4));
+  r->releaseTexture(c->id);
+}
+
+TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  writeBytes(root_ / "ad.png", "GIF89a" + bytesOf({0xff, 0xff, 0xff, 0xff, 0, 0, 0}));
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(r->loadTexture(path("ad.png")));
+  r->prefetch({path("ad.png")});
+  EXPECT_FALSE(r->loadTexture(path("ad.png")));
+  EXPECT_EQ(r->storeFigures().refused, 1);
+  long said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("ad.png") != std::string::npos;
+  });
+  EXPECT_EQ(said, 1);
+
+  writePicture(root_ / "ad.png", 3, 3, [](int, int) { return kBlue; });
+  auto fixed = r->loadTexture(path("ad.png"));
+  ASSERT_TRUE(fixed);
+  EXPECT_EQ(fixed->width, 3);
+}
+
+// A window decodes ahead the pictures a screen is about to look up.
+TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
+  writeBytes(root_ / "cut.png", fileBytes(root_ / "quad.png").substr(0, 60));
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  r->prefetch({path("quad.png"), path("white.png"), path("cut.png"), path("absent.png")});
+  auto quad = r->loadTexture(path("quad.png"));
+  auto white = r->loadTexture(path("white.png"));
+  ASSERT_TRUE(quad && white);
+  EXPECT_EQ(quad->width, 16);
+  EXPECT_EQ(white->width, 8);
+  EXPECT_FALSE(r->loadTexture(path("cut.png")));
+  EXPECT_FALSE(r->loadTexture(path("absent.png")));
+  EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_EQ(r->storeFigures().refused, 1);
+}
+
+// A whole-screen quad of one picture.
+eng::DrawCommand fullScreen(int texture) {
+  eng::DrawList list;
+  const eng::Vec2 corners[4] = {{0, 0}, {640, 0}, {640, 960}, {0, 960}};
+  list.addQuad(texture, eng::Blend::Normal, corners, 0, 0, 1, 1, {255, 255, 255}, 1);
+  return list.commands.front();
+}
+
+TEST_F(Pictures, ContentPicturesAreCheckedAtOnceAndDecodedForTheFrameThatDrawsThem) {
+  std::vector<std::string> lines;
+  eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  writeBytes(root_ / "cut.png", fileBytes(root_ / "quad.png").substr(0, 60));
+  writeBytes(root_ / "svg.png", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  EXPECT_FALSE(r->loadContentTexture(path("svg.png"))); // no PNG header: refused now
+  auto quad = r->loadContentTexture(path("quad.png"));
+  auto cut = r->loadContentTexture(path("cut.png")); // its header is fine
+  ASSERT_TRUE(quad && cut);
+  EXPECT_EQ(cut->width, 16);
+  EXPECT_EQ(r->storeFigures().decoded, 0); // offscreen: nothing drawn yet
+
+  eng::DrawCommand damaged = fullScreen(cut->id), picture = fullScreen(quad->id);
+  r->renderFrame({&damaged});
+  EXPECT_EQ(r->pixelAt(8, 8), kBlackOpaque); // the damaged picture draws nothing
+  r->renderFrame({&picture});
+  EXPECT_EQ(r->pixelAt(8, 8), kRed);
+  EXPECT_EQ(r->pixelAt(56, 88), kWhiteOpaque);
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  // The damaged file is remembered: looked up again, it is refused at once.
+  EXPECT_FALSE(r->loadContentTexture(path("cut.png")));
+  long said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("cut.png") != std::string::npos;
+  });
+  EXPECT_EQ(said, 1);
+}
+
+TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    writePicture(root_ / name, 16, 16, [](int, int) { return kRed; });
+  const std::size_t one = 16 * 16 * 4;
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  r->setStoreLimit(2 * one);
+  auto held = r->loadTexture(path("quad.png")); // in use: kept beyond the limit
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    auto t = r->loadTexture(path(name));
+    ASSERT_TRUE(t);
+    r->releaseTexture(t->id);
+  }
+  r->renderFrame({}); // the store is trimmed between frames
+  EXPECT_EQ(r->storeFigures().bytes, 2 * one);
+  EXPECT_EQ(r->storeFigures().decoded, 4);
+  r->releaseTexture(r->loadTexture(path("c.png"))->id); // still there
+  EXPECT_EQ(r->storeFigures().decoded, 4);
+  r->releaseTexture(r->loadTexture(path("a.png"))->id); // dropped first
+  EXPECT_EQ(r->storeFigures().decoded, 5);
+  ASSERT_TRUE(held);
+}
+
+} // namespace
