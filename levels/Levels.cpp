@@ -1,5 +1,6 @@
 #include "levels/Levels.h"
 
+#include "levels/GamePlayScenceNailColouring.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
@@ -19,7 +20,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneDecorShop", nullptr},
     {"GamePlaySceneReceptionScene", nullptr},
     {"GamePlaySceneSpa", nullptr},
-    {"GamePlayScenceNailColouring", nullptr},
+    {"GamePlayScenceNailColouring", &GamePlayScenceNailColouring::createScene},
     {"GamePlaySceneFootSpa", nullptr},
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", nullptr},
