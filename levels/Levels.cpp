@@ -1,5 +1,6 @@
 #include "levels/Levels.h"
 
+#include "levels/GamePlayScenceFootNailColouring.h"
 #include "levels/GamePlayScenceNailColouring.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/Placeholder.h"
@@ -22,7 +23,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneSpa", nullptr},
     {"GamePlayScenceNailColouring", &GamePlayScenceNailColouring::createScene},
     {"GamePlaySceneFootSpa", nullptr},
-    {"GamePlayScenceFootNailColouring", nullptr},
+    {"GamePlayScenceFootNailColouring", &GamePlayScenceFootNailColouring::createScene},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},
     {"GamePlaySceneSuccessParty", nullptr},
