@@ -37,7 +37,7 @@ HAND_SIZE = (220, 300)
 HAND_A = (212, 262)
 HAND_B = (410, 262)
 # Fingers of the left hand picture, left to right: (centre x, top y, width).
-FINGERS = [(34, 240, 30), (72, 274, 34), (112, 290, 36), (152, 272, 34), (196, 190, 36)]
+FINGERS = [(34, 240, 30), (72, 274, 34), (112, 290, 36), (152, 272, 34), (198, 252, 34)]
 NAIL_H = 32
 
 GIRL_AT = (430, 556)
@@ -105,7 +105,7 @@ def hand(mirrored):
 
     c.rrect(box(52, 0, 160, 70), 30, art.SKIN, art.OUTLINE, 4)
     for x, top, fw in FINGERS:
-        bottom = 100 if fw == 36 and top < 200 else 150
+        bottom = 100 if x > 190 else 150
         c.rrect(box(x - fw / 2, bottom, x + fw / 2, top), fw / 2, art.SKIN, art.OUTLINE, 4)
     c.rrect(box(18, 40, 192, 196), 44, art.SKIN, None)
     c.rrect(box(18, 40, 192, 196), 44, None, art.OUTLINE, 4)
