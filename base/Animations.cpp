@@ -104,9 +104,10 @@ eng::Rect Animations::getChildRect(eng::Node* container, eng::Node* child) {
   return box;
 }
 
-void Animations::scaleUpDown(eng::Node* node, double duration, double scale1, double scale2) {
-  if (!node) return;
-  node->runAction(eng::repeatForever(
+eng::Action* Animations::scaleUpDown(eng::Node* node, double duration, double scale1,
+                                     double scale2) {
+  if (!node) return nullptr;
+  return node->runAction(eng::repeatForever(
       eng::easeBounceInOut(eng::seq(eng::delay(duration), eng::scaleTo(duration, scale1),
                                     eng::delay(duration), eng::scaleTo(duration, scale2)))));
 }

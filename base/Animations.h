@@ -35,8 +35,8 @@ public:
   // container's node-to-parent transform (width and height unchanged).
   eng::Rect getChildRect(eng::Node* container, eng::Node* child);
   // A pulse for ever: wait, scale to scale1, wait, scale to scale2, each
-  // `duration` long, bounce-eased.
-  void scaleUpDown(eng::Node* node, double duration, double scale1, double scale2);
+  // `duration` long, bounce-eased. Returns the running pulse (to tag it).
+  eng::Action* scaleUpDown(eng::Node* node, double duration, double scale1, double scale2);
   // Stops the node's actions, tints it white and sets its scale to 1.
   void reSetNode(eng::Node* node);
   // Frame animation of prefix + i + ".png", i = 1 … frameCount − 1; a repeat

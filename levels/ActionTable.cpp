@@ -224,7 +224,7 @@ autoplay::Step LevelBase::stepFor(const std::string& label) const {
   s.ready = [row](eng::Node* layer) {
     auto* level = dynamic_cast<LevelBase*>(layer);
     const PlayerAction* r = row(layer);
-    return r && r->enabled && !r->dragging && level->isSceneTouchEnable() && !level->isBusy();
+    return r && r->enabled && !r->dragging && level->takesTouches();
   };
   s.from = [row](eng::Node* layer) {
     const PlayerAction* r = row(layer);

@@ -30,14 +30,16 @@ enum class ActionKind {
 // target (their boxes overlapping) counts once; distance and time do not.
 struct RubRule {
   enum class Mode {
-    Fill,  // opacity +1 a move while below `limit`; then 255 and that target is done
-    Clear, // opacity −1 a move while above `limit`; then 0 and that target is done
+    Fill,  // opacity +step a move while below `limit`; then 255 and that target is done
+    Clear, // opacity −step a move while above `limit`; then 0 and that target is done
     Grow,  // progress +`growStep` a move becomes the scale; opacity −1 while above 1;
            // the target is done once progress reaches 1 (tested as >= 1: 250 steps
            // of 0.004 land on 1.0000013 in float, never exactly on 1)
   };
   Mode mode = Mode::Fill;
   int limit = 250;
+  // Fill and Clear: the opacity a counted move adds or takes away.
+  int step = 1;
   // The rub's sound every Nth counted move (Fill and Clear); 0: none.
   int soundEvery = 40;
   const char* sound = "";

@@ -101,3 +101,93 @@ void LevelBase::updateTexture(int category, const std::string& path, eng::Node* 
     playEffect("Dressselection.mp3");
   });
 }
+
+void LevelBase::buildGrid(eng::Node* panel, const std::vector<std::string>& folders, int pages,
+                          const std::vector<eng::Vec2>& places) {
+  grid_.panel = panel;
+  grid_.cells.assign(folders.size(), std::vector<std::vector<eng::Node*>>(std::size_t(pages)));
+  grid_.arrows = {lookup(panel, "gridbtn1"), lookup(panel, "gridbtn2")};
+  if (!panel) return;
+  for (std::size_t c = 0; c < folders.size(); ++c)
+    for (int p = 0; p < pages; ++p)
+      for (std::size_t k = 0; k < places.size(); ++k) {
+        int n = int(places.size()) * p + int(k) + 1;
+        auto cell = eng::Sprite::create(folders[c] + "Small/" + std::to_string(n) + ".png");
+        cell->setPosition(places[k]);
+        cell->setVisible(false);
+        panel->addChild(cell, 2);
+        grid_.cells[c][std::size_t(p)].push_back(cell.get());
+      }
+}
+
+void LevelBase::openGrid(int category) {
+  grid_.category = category;
+  if (grid_.panel) grid_.panel->setVisible(true);
+  gridFun();
+}
+
+LevelBase::GridTouch LevelBase::touchGrid(eng::Vec2 p, GridPick& pick) {
+  if (!isGridOpen()) return GridTouch::None;
+  for (std::size_t i = 0; i < grid_.arrows.size(); ++i) {
+    eng::Node* arrow = grid_.arrows[i];
+    if (arrow && arrow->isVisible() && hits(arrow, p)) {
+      turnGridPage(i == 0 ? +1 : -1);
+      return GridTouch::Arrow;
+    }
+  }
+  int c = 0, page = 0, place = 0;
+  if (!gridCellAt(p, c, page, place)) return GridTouch::None;
+  const auto& cells = grid_.cells[std::size_t(c)][std::size_t(page)];
+  pick.category = c;
+  pick.number = int(cells.size()) * page + place + 1;
+  pick.cell = cells[std::size_t(place)];
+  return GridTouch::Cell;
+}
+
+namespace {
+LevelBase* asLevel(eng::Node* layer) {
+  return dynamic_cast<LevelBase*>(layer);
+}
+bool offered(LevelBase* level) {
+  return level && level->takesTouches();
+}
+} // namespace
+
+autoplay::Step LevelBase::gridArrowStep(const std::string& label, int delta) {
+  autoplay::Step s;
+  s.label = label;
+  s.ready = [](eng::Node* layer) {
+    LevelBase* level = asLevel(layer);
+    return offered(level) && level->isGridOpen();
+  };
+  s.from = [delta](eng::Node* layer) {
+    LevelBase* level = asLevel(layer);
+    auto& arrows = level->grid().arrows;
+    std::size_t i = delta > 0 ? 0 : 1;
+    return centreInWorld(i < arrows.size() ? arrows[i] : nullptr);
+  };
+  return s;
+}
+
+autoplay::Step LevelBase::gridCellStep(const std::string& label, int category, int number) {
+  // The cell's page and place.
+  auto cellOf = [category, number](LevelBase* level) -> eng::Node* {
+    ChoiceGrid& g = level->grid();
+    if (category < 0 || category >= int(g.cells.size()) || number < 1) return nullptr;
+    const auto& pages = g.cells[std::size_t(category)];
+    if (pages.empty() || pages[0].empty()) return nullptr;
+    std::size_t perPage = pages[0].size();
+    std::size_t page = std::size_t(number - 1) / perPage, place = std::size_t(number - 1) % perPage;
+    return page < pages.size() && place < pages[page].size() ? pages[page][place] : nullptr;
+  };
+  autoplay::Step s;
+  s.label = label;
+  s.ready = [category, cellOf](eng::Node* layer) {
+    LevelBase* level = asLevel(layer);
+    if (!offered(level) || !level->isGridOpen() || level->grid().category != category) return false;
+    eng::Node* cell = cellOf(level);
+    return cell && cell->isVisible();
+  };
+  s.from = [cellOf](eng::Node* layer) { return centreInWorld(cellOf(asLevel(layer))); };
+  return s;
+}

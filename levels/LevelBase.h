@@ -105,6 +105,15 @@ public:
   void gridFunOut();
   void turnGridPage(int delta);
   void updateTexture(int category, const std::string& path, eng::Node* cell, eng::Node* target);
+  // Builds the cells of a category/page grid on its panel: for category c
+  // (from 0) and page p, place k shows folders[c] + "Small/" + n + ".png",
+  // n = places.size() * p + k + 1 (the picture's number, from 1), a hidden
+  // child of the panel at z 2 at places[k]. The panel's "gridbtn1" turns to
+  // the next page, "gridbtn2" to the previous one.
+  void buildGrid(eng::Node* panel, const std::vector<std::string>& folders, int pages,
+                 const std::vector<eng::Vec2>& places);
+  // Shows the panel with the cells of category c (from 0) on the current page.
+  void openGrid(int category);
 
   void onEnter() override;
   void onEnterTransitionDidFinish() override;
@@ -125,6 +134,12 @@ public:
   bool isBusy() const { return busy_; }
   bool isPhotoReady() const { return photoReady_; }
   bool isCapturing() const { return capturing_; }
+  // A touch would reach the level now: its touches are on, it is not busy,
+  // no photo is being taken and the loading screen has gone (walkthroughs
+  // wait for this before each step).
+  bool takesTouches() {
+    return isSceneTouchEnable() && !busy_ && !capturing_ && !isLoadingScreenShown();
+  }
   ChoiceGrid& grid() { return grid_; }
   bool isGridOpen() const;
   const std::vector<PlayerAction>& actions() const { return actions_; }
@@ -241,6 +256,22 @@ protected:
   // flying picture goes.
   void flyPicture(const std::string& path, eng::Node* from, eng::Node* to,
                   std::function<void()> landed);
+  // A touch on the grid, only while it is open: a shown arrow turns the page,
+  // else the first shown cell of the current category under the point is
+  // picked (its category from 0, its picture number from 1, the cell).
+  enum class GridTouch { None, Arrow, Cell };
+  struct GridPick {
+    int category = -1;
+    int number = 0;
+    eng::Node* cell = nullptr;
+  };
+  GridTouch touchGrid(eng::Vec2 point, GridPick& pick);
+  // Walkthrough steps: an arrow of the open grid (+1 next page, −1 previous),
+  // the cell of picture `number` of category c (from 0) once its page shows,
+  // and the photo button once a photo may be taken.
+  static autoplay::Step gridArrowStep(const std::string& label, int delta);
+  static autoplay::Step gridCellStep(const std::string& label, int category, int number);
+  static autoplay::Step photoStep(const std::string& label);
 
   LevelLayout layout_;
   eng::PhysicsWorld* world_ = nullptr;

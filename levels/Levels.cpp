@@ -1,5 +1,7 @@
 #include "levels/Levels.h"
 
+#include "levels/GamePlayScenceFootNailColouring.h"
+#include "levels/GamePlayScenceNailColouring.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "levels/GamePlaySceneDecorShop.h"
 #include "levels/GamePlaySceneFootSpa.h"
@@ -23,9 +25,9 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
     {"GamePlaySceneReceptionScene", &GamePlaySceneReceptionScene::createScene},
     {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
-    {"GamePlayScenceNailColouring", nullptr},
+    {"GamePlayScenceNailColouring", &GamePlayScenceNailColouring::createScene},
     {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
-    {"GamePlayScenceFootNailColouring", nullptr},
+    {"GamePlayScenceFootNailColouring", &GamePlayScenceFootNailColouring::createScene},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},
     {"GamePlaySceneSuccessParty", nullptr},

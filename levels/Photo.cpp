@@ -56,3 +56,18 @@ void LevelBase::onScreenShot(bool succeeded, const std::string& path) {
 void LevelBase::photoSaved(const std::string& /*path*/) {
   SendMessageWithParams("savePhoto");
 }
+
+autoplay::Step LevelBase::photoStep(const std::string& label) {
+  autoplay::Step s;
+  s.label = label;
+  s.ready = [](eng::Node* layer) {
+    auto* level = dynamic_cast<LevelBase*>(layer);
+    return level && level->takesTouches() && level->isPhotoReady() && level->photoAllowed() &&
+           level->photoButton() && level->photoButton()->isVisible();
+  };
+  s.from = [](eng::Node* layer) {
+    auto* level = dynamic_cast<LevelBase*>(layer);
+    return centreInWorld(level ? level->photoButton() : nullptr);
+  };
+  return s;
+}

@@ -27,7 +27,7 @@ void LevelBase::rubOver(PlayerAction& a) {
         ++a.rubCount;
         if (rule.soundEvery > 0 && *rule.sound && a.rubCount % rule.soundEvery == 0)
           playEffect(rule.sound);
-        t.painted->setOpacity(opacity + (fill ? 1 : -1));
+        t.painted->setOpacity(std::clamp(opacity + (fill ? rule.step : -rule.step), 0, 255));
       } else {
         t.painted->setOpacity(fill ? 255 : 0);
         a.rubCount = 0;
