@@ -1,6 +1,7 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneSandleMaking.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -22,7 +23,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlayScenceNailColouring", nullptr},
     {"GamePlaySceneFootSpa", nullptr},
     {"GamePlayScenceFootNailColouring", nullptr},
-    {"GamePlaySceneSandleMaking", nullptr},
+    {"GamePlaySceneSandleMaking", &GamePlaySceneSandleMaking::createScene},
     {"GamePlaySceneMagzine", nullptr},
     {"GamePlaySceneSuccessParty", nullptr},
 }};
