@@ -1,6 +1,7 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneMagzine.h"
 #include "levels/GamePlaySceneSandleMaking.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
@@ -24,7 +25,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneFootSpa", nullptr},
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", &GamePlaySceneSandleMaking::createScene},
-    {"GamePlaySceneMagzine", nullptr},
+    {"GamePlaySceneMagzine", &GamePlaySceneMagzine::createScene},
     {"GamePlaySceneSuccessParty", nullptr},
 }};
 

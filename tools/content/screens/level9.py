@@ -501,6 +501,9 @@ def scene_root(ctx):
     tl.animation("PageColourGridCome", 1232, 1280)
     tl.animation("PageColourGridOut", 1312, 1350)
     come_and_go("PageColourGrid", (1232, 1280), (1312, 1350), small_at)
+    # "done" may come while the paper colour is still flying: holding the
+    # grid's last frame takes the flying picture away
+    tl.track("PageMove", "visible", [(1300, False), (1350, False)])
     # two ink spots turn up on the coloured page: the eraser's job
     for n in (3, 4):
         tl.track(f"page/{n}", "visible", [(0, False), (1340, True), (last, True)])
