@@ -8,6 +8,7 @@
 //   Chains.cpp       the steps of a timed chain, and chain handles
 //   Popups.cpp       spoken popups, the hint hand, star bursts, the level-up popup
 //   Grids.cpp        the category/page choice grid and flying pictures
+//   FixedGrid.cpp    grids of fixed cells: choices 1 … k and a done cell
 //   Photo.cpp        the photo button and the capture
 //
 // A level derives from LevelBase, fills in a LevelLayout, builds its nodes in
@@ -21,6 +22,7 @@
 #include "engine/action.h"
 #include "engine/timeline.h"
 #include "levels/ActionTable.h"
+#include "levels/FixedGrid.h"
 
 #include <functional>
 #include <map>
@@ -182,6 +184,16 @@ protected:
   // given with walkStep.
   void walkInOrder(std::vector<std::string> labels) { walkOrder_ = std::move(labels); }
   void walkStep(autoplay::Step step);
+  // A row offered again after it was done (a rub started over with a new
+  // colour): enabled, its targets not done, its count at 0.
+  void reoffer(const std::string& label);
+  // Fixed-cell grids (levels/FixedGrid.h): every cell row enabled, or none;
+  // choice n's picture put on a picture node, now or (the step) with the
+  // choice that `chosen` holds when the step runs.
+  Step openGrid(const FixedGrid& g);
+  void closeGrid(const FixedGrid& g);
+  void showChoice(const FixedGrid& g, eng::Node* node, int n);
+  Step showChoiceHeld(const FixedGrid& g, eng::Node* node, const int& chosen);
   // Touch tests over the rows, in table order: the first enabled row hit is
   // taken (tap, pick); a row that ends the tests stops there. Returns whether
   // a row was hit.
@@ -316,6 +328,7 @@ private:
                           const char* const* painted, int count, const char* marker,
                           const char* timeline);
   autoplay::Step stepFor(const std::string& label) const;
+  void setGridOpen(const FixedGrid& g, bool open);
 
   std::vector<PlayerAction> actions_;
   PlayerAction spare_; // what action() gives for a label the table lacks

@@ -5,7 +5,9 @@
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "levels/GamePlaySceneDecorShop.h"
 #include "levels/GamePlaySceneFootSpa.h"
+#include "levels/GamePlaySceneMagzine.h"
 #include "levels/GamePlaySceneReceptionScene.h"
+#include "levels/GamePlaySceneSandleMaking.h"
 #include "levels/GamePlaySceneSpa.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
@@ -28,8 +30,8 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlayScenceNailColouring", &GamePlayScenceNailColouring::createScene},
     {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
     {"GamePlayScenceFootNailColouring", &GamePlayScenceFootNailColouring::createScene},
-    {"GamePlaySceneSandleMaking", nullptr},
-    {"GamePlaySceneMagzine", nullptr},
+    {"GamePlaySceneSandleMaking", &GamePlaySceneSandleMaking::createScene},
+    {"GamePlaySceneMagzine", &GamePlaySceneMagzine::createScene},
     {"GamePlaySceneSuccessParty", nullptr},
 }};
 
