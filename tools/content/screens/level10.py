@@ -767,13 +767,14 @@ def end_panel(ctx):
         csb.particles("heart1", "particles/endHeartRain.plist", position=(W / 2, H + 10), z=3),
     ]
     tl = csb.Timeline()
-    # inComingGE: the board drops in with a bounce (1 s).
-    tl.animation("inComingGE", 0, 60)
+    # inComingGE: the board drops in with a bounce (0.8 s: it has landed when
+    # the level's fanfare plays).
+    tl.animation("inComingGE", 0, 48)
     x, y = PANEL_REST
-    tl.track("popup", "position", [(0, PANEL_OFF), (34, (x, y - 30), "in"), (44, (x, y + 18), "out"),
-                                   (52, (x, y - 6), "inout"), (60, PANEL_REST, "inout")])
-    tl.track("popup", "rotation", [(0, -8), (34, 0, "in"), (60, 0)])
-    tl.track("dim", "opacity", [(0, 0), (24, 150), (60, 150)])
+    tl.track("popup", "position", [(0, PANEL_OFF), (28, (x, y - 30), "in"), (36, (x, y + 18), "out"),
+                                   (42, (x, y - 6), "inout"), (48, PANEL_REST, "inout")])
+    tl.track("popup", "rotation", [(0, -8), (28, 0, "in"), (48, 0)])
+    tl.track("dim", "opacity", [(0, 0), (20, 150), (48, 150)])
     ctx.scene("levelUpMenuEnd.csb", "levelUpMenuEnd", kids, tl)
 
 
