@@ -72,7 +72,8 @@ for f in sorted(glob.glob(os.path.join(out, "*.json")), key=lambda p: int(os.pat
             rows.append(("PlayThrough game time", "%.0f" % b["game_s"], "game s"))
             rows.append(("PlayThrough speed", "%.0f" % b["game_s_per_wall_s"], "game s / wall s"))
             rows.append(("PlayThrough peak memory", "%.1f" % b["peak_rss_MB"], "MB (max RSS)"))
-            rows.append(("PlayThrough reached the end", "yes" if b["reached_end"] else "no", ""))
+            rows.append(("PlayThrough reached the end", "yes" if b["reached_end"] else "no",
+                         label))
             continue
         unit = "ms" if seconds >= 1e-3 else "us"
         figure = seconds / scale[unit]

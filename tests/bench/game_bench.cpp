@@ -131,6 +131,24 @@ double lastTraceTime(const std::string& file) {
   return at == std::string::npos ? 0 : std::atof(last.c_str() + at + 4);
 }
 
+// The layer class of the last scene the trace entered: where a run that did
+// not reach the end stopped.
+std::string lastSceneEntered(const std::string& file) {
+  std::ifstream in(file);
+  std::string line, name;
+  const std::string key = "\"name\":\"";
+  while (std::getline(in, line)) {
+    if (line.find("\"event\":\"scene\"") == std::string::npos ||
+        line.find("\"phase\":\"enter\"") == std::string::npos)
+      continue;
+    auto at = line.find(key);
+    if (at == std::string::npos) continue;
+    auto end = line.find('"', at + key.size());
+    if (end != std::string::npos) name = line.substr(at + key.size(), end - at - key.size());
+  }
+  return name;
+}
+
 // The whole game from the start sequence, played by the walkthroughs, in a
 // child process of its own so that its peak memory is its own.
 void BM_PlayThrough(benchmark::State& state) {
@@ -158,6 +176,7 @@ void BM_PlayThrough(benchmark::State& state) {
     peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
     gameSeconds = lastTraceTime(trace);
     reachedEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!reachedEnd) state.SetLabel("stopped in " + lastSceneEntered(trace));
   }
   state.counters["game_s"] = gameSeconds;
   state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
