@@ -3,7 +3,8 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
+#include "levels/Levels.h"
 #include "screens/Screens.h"
 
 namespace {
@@ -13,6 +14,7 @@ AppDelegate* gApp = nullptr;
 AppDelegate* AppDelegate::nativeStart() {
   eng::log("main: native start");
   if (!gApp) gApp = new AppDelegate(); // lives as long as the process
+  levels::install();
   return gApp;
 }
 

@@ -3,8 +3,9 @@
 // stand-in for the app's Java part, and the testing options (trace, autoplay,
 // screenshots, stop conditions).
 #include "app/AppDelegate.h"
-#include "app/Autoplay.h"
+#include "base/Autoplay.h"
 #include "app/Monkey.h"
+#include "app/Walkthroughs.h"
 #include "app/RunOptions.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -22,6 +23,8 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_renderer.h"
 #endif
+#include "levels/Levels.h"
+#include "screens/LevelUp.h"
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 
@@ -174,27 +177,28 @@ public:
     if (d.isInTransition() || !layer) return;
     if (layer->getName() != shown_) {
       shown_ = layer->getName();
-      popupSince_ = -1;
       popupTaken_ = false;
       save(shown_, 0);
     }
-    // The level-up popup, once it has come in: LevelUp-<level>.png.
-    eng::Node* popup = layer->findByName("LevelUp");
-    if (popupTaken_ || !popup || !autoplay::isShown(popup)) return;
-    if (popupSince_ < 0) popupSince_ = d.getGameTime();
-    if (d.getGameTime() - popupSince_ < kPopupSettle) return;
+    // The level-up popup, once it has come in and its buttons answer:
+    // LevelUp-<level>.png.
+    auto* popup = dynamic_cast<LevelUp*>(layer->findByName("LevelUp"));
+    if (popupTaken_ || !popup || !autoplay::isShown(popup) || !popup->isTouchEnabled()) return;
     popupTaken_ = true;
     int level = 0;
-    for (int n = 1; n <= 10; ++n)
-      if (screens::levelClassName(n) == shown_) level = n;
+    for (int n = 1; n <= levels::kCount; ++n)
+      if (levels::className(n) == shown_) level = n;
     save("LevelUp", level);
   }
+  // After step nn-1: <screen>-<nn>.png; when step nn-1 is offered, before
+  // it is taken: <screen>-<nn>-ready.png (the hint hand, the waiting item).
   void step(const std::string& screen, int index) { save(screen, index + 1); }
+  void ready(const std::string& screen, int index) { save(screen, index + 1, "-ready"); }
 
 private:
-  void save(const std::string& screen, int n) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-%02d.png", n);
+  void save(const std::string& screen, int n, const char* tag = "") {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "-%02d%s.png", n, tag);
     std::string safe = screen; // a layer name, kept to a plain file name
     for (char& c : safe)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
@@ -202,9 +206,7 @@ private:
     if (!eng::Director::instance().saveScreenshot(path))
       eng::log("shots: cannot write %s", path.c_str());
   }
-  static constexpr double kPopupSettle = 0; // the walkthroughs tap on at once
   std::string dir_, shown_;
-  double popupSince_ = -1;
   bool popupTaken_ = false;
 };
 
@@ -227,7 +229,7 @@ void watchUntil(const std::string& until) {
 
 int runGame(const RunOptions& o) {
   if (o.listWalkthroughs) {
-    for (auto& w : autoplay::all()) std::printf("%s\n", w.screen.c_str());
+    for (auto& name : autoplay::playableScreens()) std::printf("%s\n", name.c_str());
     return 0;
   }
   std::string content = o.content.empty() ? defaultContent() : o.content;
@@ -304,12 +306,16 @@ int runGame(const RunOptions& o) {
     d.setFrameHook([&monkey] { monkey->frame(); });
   } else if (o.autoplay || !o.shots.empty()) {
     if (!o.shots.empty()) shots = std::make_unique<ShotTaker>(o.shots);
-    std::function<void(const std::string&, int, const std::string&)> onStep;
-    if (shots)
+    autoplay::Player::StepHook onStep, onReady;
+    if (shots) {
       onStep = [&shots](const std::string& screen, int index, const std::string&) {
         shots->step(screen, index);
       };
-    player = std::make_unique<autoplay::Player>(onStep);
+      onReady = [&shots](const std::string& screen, int index, const std::string&) {
+        shots->ready(screen, index);
+      };
+    }
+    player = std::make_unique<autoplay::Player>(onStep, onReady);
     d.setFrameHook([&player, &shots] {
       player->frame();
       if (shots) shots->frame();

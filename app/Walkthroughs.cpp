@@ -1,16 +1,13 @@
 #include "app/Walkthroughs.h"
-#include "levels/GamePlaySceneCollectMoney.h"
 
-#include "screens/GamePlaySceneSelection.h"
-#include "screens/MainMenu.h"
+#include "levels/Levels.h"
 
 namespace autoplay {
 
-std::vector<Walkthrough> collectWalkthroughs() {
-  std::vector<Walkthrough> list;
-  list.push_back(GamePlaySceneCollectMoney::walkthrough());
-  list.push_back(MainMenu::walkthrough());
-  list.push_back(GamePlaySceneSelection::walkthrough());
+std::vector<std::string> playableScreens() {
+  std::vector<std::string> list = {"MainMenu", "GamePlaySceneSelection"};
+  for (int n = 1; n <= levels::kCount; ++n)
+    if (levels::isBuilt(n)) list.push_back(levels::className(n));
   return list;
 }
 

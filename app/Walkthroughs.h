@@ -1,11 +1,11 @@
-// Gathers the walkthroughs of every screen that has one. Each screen's
-// source defines its own `...Walkthrough()` function; this list names them.
+// The screens that have a walkthrough, by layer class: the menus and every
+// level that is built (`--list-walkthroughs` prints them; the content check
+// plays each).
 #pragma once
 
-#include "app/Autoplay.h"
-
+#include <string>
 #include <vector>
 
 namespace autoplay {
-std::vector<Walkthrough> collectWalkthroughs();
+std::vector<std::string> playableScreens();
 }

@@ -1,6 +1,6 @@
 // lumarelle: the game on a desktop, in a window or headless.
 #include "app/AppDelegate.h"
-#include "app/Autoplay.h"
+#include "base/Autoplay.h"
 #include "app/RunOptions.h"
 #include "engine/director.h"
 #include "engine/log.h"

@@ -1,12 +1,12 @@
 #include "base/Animations.h"
 
+#include "base/NDKHelper.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
-#include "promo/NDKHelper.h"
 
 namespace {
 eng::UserDefault& settings() {
@@ -70,12 +70,12 @@ bool Animations::isSceneTouchEnable() {
   return settings().getBoolForKey("touchState", true);
 }
 
-void Animations::runScene(std::shared_ptr<eng::Scene> scene) {
-  eng::Director::instance().replaceScene(std::move(scene));
+void Animations::runScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds) {
+  eng::Director::instance().replaceScene(std::move(scene), fadeSeconds);
 }
 
-void Animations::runWithInterScene(std::shared_ptr<eng::Scene> scene) {
-  runScene(std::move(scene));
+void Animations::runWithInterScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds) {
+  runScene(std::move(scene), fadeSeconds);
 }
 
 eng::Rect Animations::getChildRect(eng::Node* container, eng::Node* child) {

@@ -20,9 +20,10 @@ public:
   void disableSceneTouch();
   bool isSceneTouchEnable();
 
-  // The new scene replaces the running one through a 0.5 s fade.
-  void runScene(std::shared_ptr<eng::Scene> scene);
-  void runWithInterScene(std::shared_ptr<eng::Scene> scene);
+  // The new scene replaces the running one through a fade (0.5 s unless
+  // the screen says otherwise).
+  void runScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds = 0.5);
+  void runWithInterScene(std::shared_ptr<eng::Scene> scene, double fadeSeconds = 0.5);
 
   // The child's box in the container's space, its origin moved through the
   // container's node-to-parent transform (width and height unchanged).

@@ -6,7 +6,7 @@
 #include "engine/particles.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 
 namespace {
 eng::UserDefault& settings() {

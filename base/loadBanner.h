@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/node.h"
-#include "promo/BridgeValue.h"
+#include "base/BridgeValue.h"
 
 class loadBanner : public eng::Layer {
 public:

@@ -165,8 +165,9 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
   trace("scene", {{"name", layerClassName(running_.get())}, {"phase", std::string("ready")}});
 }
 
-void Director::replaceScene(std::shared_ptr<Scene> scene) {
+void Director::replaceScene(std::shared_ptr<Scene> scene, double fadeSeconds) {
   if (!scene) return;
+  pendingFade_ = fadeSeconds > 0 ? fadeSeconds : kFadeDuration;
   if (!running_) {
     runWithScene(std::move(scene));
     return;
@@ -178,6 +179,8 @@ void Director::beginPendingTransition() {
   if (!pending_ || transition_.active) return;
   transition_.active = true;
   transition_.elapsed = 0;
+  transition_.duration = pendingFade_;
+  pendingFade_ = kFadeDuration;
   transition_.outgoing = running_;
   running_ = std::move(pending_);
   pending_.reset();
@@ -277,7 +280,7 @@ void Director::stepFrame() {
 
   if (transition_.active) {
     transition_.elapsed += dt;
-    if (transition_.elapsed >= kFadeDuration - 1e-7) finishTransition();
+    if (transition_.elapsed >= transition_.duration - 1e-7) finishTransition();
   }
   if (frameHook_) frameHook_();
   if (services_.renderer && (services_.renderer->drawsEveryFrame() || !captures_.empty()))
@@ -303,12 +306,12 @@ void visitDraw(Node* n, DrawList& list, const Affine& parentWorld, double parent
 
 void Director::buildDrawList(DrawList& list) {
   Scene* shown = running_.get();
-  if (transition_.active && transition_.elapsed < kFadeDuration / 2 && transition_.outgoing)
+  if (transition_.active && transition_.elapsed < transition_.duration / 2 && transition_.outgoing)
     shown = transition_.outgoing.get();
   if (shown) visitDraw(shown, list, Affine{}, 1.0, 0);
   if (overlay_) visitDraw(overlay_.get(), list, Affine{}, 1.0, 0);
   if (transition_.active) {
-    int a = fadeOverlayOpacity(transition_.elapsed, kFadeDuration);
+    int a = fadeOverlayOpacity(transition_.elapsed, transition_.duration);
     list.currentGlobalZ = 1e9;
     Vec2 c[4] = {{0, 0},
                  {designSize_.width, 0},

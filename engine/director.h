@@ -92,7 +92,7 @@ public:
   // black: it is entered when the fade starts and its transition finishes
   // when the fade ends; touches are off meanwhile; the old scene is released
   // at the end.
-  void replaceScene(std::shared_ptr<Scene> scene);
+  void replaceScene(std::shared_ptr<Scene> scene, double fadeSeconds = kFadeDuration);
   Scene* getRunningScene() const { return running_.get(); }
   bool isInTransition() const { return transition_.active; }
   static constexpr double kFadeDuration = 0.5;
@@ -181,11 +181,13 @@ private:
 
   std::shared_ptr<Scene> running_;
   std::shared_ptr<Scene> pending_;
+  double pendingFade_ = kFadeDuration;
   std::shared_ptr<Node> overlay_;
   struct Transition {
     bool active = false;
     std::shared_ptr<Scene> outgoing;
     double elapsed = 0;
+    double duration = kFadeDuration;
   } transition_;
 
   double interval_ = kFrameInterval;

@@ -1,5 +1,6 @@
 #include "levels/LevelBase.h"
 
+#include "base/NDKHelper.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/log.h"
@@ -8,9 +9,7 @@
 #include "engine/scene_file.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
-#include "promo/NDKHelper.h"
 #include "promo/exitMenu.h"
-#include "screens/LevelUp.h"
 #include "screens/Screens.h"
 
 namespace {
@@ -82,7 +81,9 @@ eng::Node* LevelBase::lookup(eng::Node* parent, const std::string& path) {
 }
 
 eng::TimelinePtr LevelBase::attachTimeline(eng::Node* node, const std::string& file) {
-  return holdTimeline(node, file);
+  auto tl = holdTimeline(node, file);
+  if (node) timelines_[node] = tl;
+  return tl;
 }
 
 void LevelBase::LoadButton() {
@@ -159,188 +160,42 @@ void LevelBase::onEnterTransitionDidFinish() {
   startLevel();
 }
 
-// ------------------------------------------------------------- chain steps
-
-LevelBase::Step LevelBase::sound(const std::string& file) {
-  return eng::call([this, file] { playEffect(file); });
-}
-
-LevelBase::Step LevelBase::playOnce(const eng::TimelinePtr& tl, const std::string& animation) {
-  eng::Timeline* t = tl.get();
-  return eng::call([t, animation] {
-    if (t) t->play(animation, false);
-  });
-}
-
-LevelBase::Step LevelBase::playLooped(const eng::TimelinePtr& tl, const std::string& animation) {
-  eng::Timeline* t = tl.get();
-  return eng::call([t, animation] {
-    if (t) t->play(animation, true);
-  });
-}
-
-LevelBase::Step LevelBase::holdFrame(const eng::TimelinePtr& tl, int frame) {
-  eng::Timeline* t = tl.get();
-  return eng::call([t, frame] {
-    if (!t) return;
-    t->pause();
-    t->gotoFrameAndPause(frame);
-  });
-}
-
-LevelBase::Step LevelBase::showHint() {
-  return eng::call([this] {
-    if (hand_) hand_->setVisible(true);
-  });
-}
-
-LevelBase::Step LevelBase::hideHint() {
-  return eng::call([this] {
-    if (hand_) hand_->setVisible(false);
-  });
-}
-
-LevelBase::Step LevelBase::moveHint(eng::Vec2 position) {
-  return eng::call([this, position] {
-    if (hand_) hand_->setPosition(position);
-  });
-}
-
-LevelBase::Step LevelBase::starBursts() {
-  return eng::call([this] { ExplosionParticalPlay(); });
-}
-
-LevelBase::Step LevelBase::popupCome(int n) {
-  return eng::call([this, n] {
-    playEffect("sounds/popup-come.mp3");
-    if (popupBgTimeline_) popupBgTimeline_->play("popcome" + std::to_string(n), false);
-  });
-}
-
-LevelBase::Step LevelBase::popupSpeak(int n, const std::string& voice,
-                                      const std::string& lipAnimation) {
-  return eng::call([this, n, voice, lipAnimation] {
-    playEffect(voice);
-    if (n >= 1 && n <= int(popupTimelines_.size()))
-      popupTimelines_[std::size_t(n - 1)]->play(lipAnimation, true);
-  });
-}
-
-LevelBase::Step LevelBase::popupOut(int n, int frame) {
-  return eng::call([this, n, frame] {
-    if (n >= 1 && n <= int(popupTimelines_.size())) {
-      auto& tl = popupTimelines_[std::size_t(n - 1)];
-      tl->pause();
-      tl->gotoFrameAndPause(frame);
-    }
-    if (popupBgTimeline_) popupBgTimeline_->play("PopUpOut" + std::to_string(n), false);
-  });
-}
-
-LevelBase::Step LevelBase::popupText(int n, const std::string& animation) {
-  return eng::call([this, n, animation] {
-    if (n >= 1 && n <= int(popupTimelines_.size()))
-      popupTimelines_[std::size_t(n - 1)]->play(animation, false);
-  });
-}
-
-LevelBase::Step LevelBase::showLevelUp() {
-  return eng::call([this] {
-    auto popup = LevelUp::createLevelUp(nullptr, this, layout_.number);
-    if (!popup) return;
-    LevelUp* p = popup.get();
-    addChild(popup, 20);
-    p->showLevel();
-  });
-}
-
-void LevelBase::runChain(std::vector<Step> steps) {
-  runAction(eng::sequence(std::move(steps)));
-}
-
-void LevelBase::runForever(std::vector<Step> steps) {
-  runAction(eng::repeatForever(eng::sequence(std::move(steps))));
-}
-
-void LevelBase::startExpressionLoop() {
-  runForever({wait(6), then([this] {
-                unsigned n = eng::Director::instance().random() % 3;
-                playEffect("sounds/expressions/" + std::to_string(n) + ".mp3");
-              })});
-}
-
-void LevelBase::ExplosionParticalPlay() {
-  auto restart = [this](int i) {
-    return eng::call([this, i] {
-      if (stars_[i]) stars_[i]->resetSystem();
-    });
-  };
-  runChain({restart(0), wait(1), restart(1), wait(1), restart(2), wait(1), restart(3), wait(1),
-            restart(4)});
-}
-
-// ------------------------------------------------------------- dragging
-
-int LevelBase::hitItem(const std::vector<DragItem>& items, eng::Vec2 point) {
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].enabled && hits(items[i].node, point)) return int(i);
-  return -1;
-}
-
-void LevelBase::pickItem(DragItem& item, const eng::TimelinePtr& container,
-                         const std::string& pickSound) {
-  if (!pickSound.empty()) playEffect(pickSound);
-  if (container) {
-    container->pause();
-    container->gotoFrameAndPause(item.restFrame);
-  }
-  if (item.marker) item.marker->setVisible(true);
-  item.dragging = true;
-}
-
-int LevelBase::dragItems(std::vector<DragItem>& items, eng::Vec2 point) {
-  int dropped = -1;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    DragItem& it = items[i];
-    if (!it.dragging || !it.node) continue;
-    it.node->setPosition(point);
-    if (dropped < 0 && it.target &&
-        it.node->getBoundingBox().intersectsRect(it.target->getBoundingBox())) {
-      if (it.marker) it.marker->setVisible(false);
-      it.node->setVisible(false);
-      it.enabled = false;
-      it.dragging = false;
-      dropped = int(i);
-    }
-  }
-  return dropped;
-}
-
-void LevelBase::releaseItems(std::vector<DragItem>& items,
-                             const std::function<void(int)>& afterGlide) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    DragItem& it = items[i];
-    if (!it.dragging) continue;
-    it.dragging = false;
-    if (it.marker) it.marker->setVisible(false);
-    if (it.node) it.node->runAction(eng::moveTo(0.3, it.home));
-    int index = int(i);
-    runChain({wait(0.3), then([afterGlide, index] {
-                if (afterGlide) afterGlide(index);
-              })});
-  }
-}
-
 // ------------------------------------------------------------- touches
 
-bool LevelBase::hits(const eng::Node* node, eng::Vec2 point) {
-  return node && node->getBoundingBox().containsPoint(point);
+eng::Rect LevelBase::boxInLayer(const eng::Node* node) const {
+  if (!node) return {};
+  eng::Rect box = node->getBoundingBox();
+  const eng::Node* parent = node->getParent();
+  if (!parent || parent == this) return box;
+  // The box's corners through every container up to the world, then into
+  // the layer: the hull of the four.
+  eng::Vec2 corners[4] = {{box.minX(), box.minY()},
+                          {box.maxX(), box.minY()},
+                          {box.minX(), box.maxY()},
+                          {box.maxX(), box.maxY()}};
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (auto c : corners) {
+    eng::Vec2 p = convertToNodeSpace(parent->convertToWorldSpace(c));
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool LevelBase::hits(const eng::Node* node, eng::Vec2 point) const {
+  return node && boxInLayer(node).containsPoint(point);
+}
+
+bool LevelBase::meets(const eng::Node* a, const eng::Node* b) const {
+  return a && b && boxInLayer(a).intersectsRect(boxInLayer(b));
 }
 
 bool LevelBase::onTouchBegan(eng::Vec2 location) {
   if (!isSceneTouchEnable()) return false;
   eng::Vec2 p = convertToNodeSpace(location);
-  if (busy_) return false;
+  if (busy_ || capturing_) return false;
   // A button that is hidden (while a photo is taken) cannot be pressed.
   if (homeButton_ && homeButton_->isVisible() && hits(homeButton_, p)) goHome();
   if (nextButton_ && nextButton_->isVisible() && hits(nextButton_, p)) goNext();
@@ -356,15 +211,22 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
   return levelTouchBegan(p);
 }
 
+bool LevelBase::levelTouchBegan(eng::Vec2 p) {
+  bool hit = touchActions(p);
+  return layout_.claimsEveryTouch || hit;
+}
+
 void LevelBase::onTouchMoved(eng::Vec2 location) {
   eng::Vec2 p = convertToNodeSpace(location);
   if (layout_.touchSparkle && sparkle_) sparkle_->setPosition(p);
+  moveActions(p);
   levelTouchMoved(p);
 }
 
 void LevelBase::onTouchEnded(eng::Vec2 location) {
   eng::Vec2 p = convertToNodeSpace(location);
   if (layout_.touchSparkle && sparkle_) sparkle_->stop();
+  releaseActions();
   levelTouchEnded(p);
 }
 
@@ -402,92 +264,4 @@ eng::Vec2 LevelBase::hintTip() const {
   eng::Rect box = hand_->getBoundingBox();
   eng::Vec2 tip{box.minX() + 37, box.minY()};
   return hand_->getParent() ? hand_->getParent()->convertToWorldSpace(tip) : tip;
-}
-
-// ------------------------------------------------------------- photo
-
-void LevelBase::forwardButtonTapped() {
-  playEffect("sounds/camera.mp3");
-  for (eng::Node* n : {nextButton_, homeButton_, photoButton_})
-    if (n) n->setVisible(false);
-  for (eng::Node* n : photoHidden_)
-    if (n) n->setVisible(false);
-  if (grid_.panel) grid_.panel->setVisible(false);
-  if (photoFrame_) photoFrame_->setVisible(true);
-  // The capture answers in a later frame; the layer may be gone by then.
-  std::weak_ptr<eng::Node> self = handle();
-  eng::Director::instance().captureScreen("GalleryImageName.png",
-                                          [self](bool ok, std::string path) {
-                                            auto alive = self.lock();
-                                            if (auto* level = dynamic_cast<LevelBase*>(alive.get()))
-                                              level->onScreenShot(ok, path);
-                                          });
-}
-
-void LevelBase::onScreenShot(bool succeeded, const std::string& /*path*/) {
-  if (!succeeded) return; // the frame stays and the buttons stay hidden
-  for (eng::Node* n : {nextButton_, homeButton_, photoButton_})
-    if (n) n->setVisible(true);
-  for (eng::Node* n : photoHidden_)
-    if (n) n->setVisible(true);
-  if (photoFrame_) photoFrame_->setVisible(false);
-  photoReady_ = true;
-  if (grid_.panel) grid_.panel->setVisible(false);
-  SendMessageWithParams("savePhoto");
-}
-
-// ------------------------------------------------------------- choice grid
-
-void LevelBase::gridFun() {
-  for (auto& category : grid_.cells)
-    for (auto& page : category)
-      for (eng::Node* cell : page)
-        if (cell) cell->setVisible(false);
-  if (grid_.category < 0 || grid_.category >= int(grid_.cells.size())) return;
-  auto& pages = grid_.cells[std::size_t(grid_.category)];
-  if (grid_.page < 0 || grid_.page >= int(pages.size())) return;
-  for (eng::Node* cell : pages[std::size_t(grid_.page)]) {
-    stopAllEffect();
-    if (cell) cell->setVisible(true);
-  }
-}
-
-void LevelBase::gridFunOut() {
-  for (auto& category : grid_.cells)
-    for (auto& page : category)
-      for (eng::Node* cell : page)
-        if (cell) cell->setVisible(false);
-  if (grid_.panel) grid_.panel->setVisible(false);
-}
-
-void LevelBase::turnGridPage(int delta) {
-  int count = grid_.pages(grid_.category);
-  if (count <= 0) return;
-  grid_.page = ((grid_.page + delta) % count + count) % count;
-  gridFun();
-}
-
-void LevelBase::updateTexture(int category, const std::string& path, eng::Node* cell,
-                              eng::Node* target) {
-  if (!cell || !target) return;
-  auto toLayer = [this](const eng::Node* n) {
-    eng::Vec2 world =
-        n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
-    return convertToNodeSpace(world);
-  };
-  auto flying = eng::Sprite::create(path);
-  flying->setPosition(toLayer(cell));
-  flying->setScale(1.0);
-  addChild(flying, 5);
-  if (category != 0 && category != 1) return;
-  eng::Node* fly = flying.get();
-  auto* picture = dynamic_cast<eng::Sprite*>(target);
-  fly->runAction(eng::seq(
-      eng::easeCubicInOut(eng::together(eng::moveTo(0.7, toLayer(target)), eng::scaleTo(0.7, 1.0))),
-      eng::call([this, fly, picture, target, path] {
-        if (picture) picture->setTexture(path);
-        target->setVisible(true);
-        playEffect("Dressselection.mp3");
-        fly->removeFromParent();
-      })));
 }

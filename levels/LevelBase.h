@@ -1,21 +1,29 @@
-// What every level scene shares: the scene with its physics world, the
-// common buttons and overlays laid out from the level's table, the popups
-// that speak a line, the hint hand, the touch sparkle and the touch gate,
-// home and next, the drag pattern, the ambient loops, the star bursts, the
-// level-up popup at the end, the photo and the choice grid.
+// What every level scene shares, tied together: the scene with its physics
+// world, the common buttons and overlays laid out from the level's layout,
+// the touch gate, home and next, and the level's table of player actions
+// (levels/ActionTable.h) that the touches and the walkthrough both run over.
+// Each concept lives in its own file beside this one:
+//   ActionTable.cpp  the rows: taps, picks, drops, the walkthrough made from them
+//   Rubbing.cpp      rubs over targets: fill, clear, grow
+//   Chains.cpp       the steps of a timed chain, and chain handles
+//   Popups.cpp       spoken popups, the hint hand, star bursts, the level-up popup
+//   Grids.cpp        the category/page choice grid and flying pictures
+//   Photo.cpp        the photo button and the capture
 //
-// A level derives from LevelBase, fills in a LevelLayout, builds its own
-// nodes in init() between initLevel() and LoadButton(), and writes its script
-// as timed chains built from the small steps below (wait, then, sound,
-// playOnce, playLooped, holdFrame ...), one chain per player action, each
-// ending by setting the next step flag.
+// A level derives from LevelBase, fills in a LevelLayout, builds its nodes in
+// init() between initLevel() and LoadButton(), adds its table of rows, and
+// writes its story as timed chains, one per player action, each ending by
+// enabling the next row.
 #pragma once
 
+#include "base/Autoplay.h"
 #include "base/loadAd.h"
 #include "engine/action.h"
 #include "engine/timeline.h"
+#include "levels/ActionTable.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,32 +52,40 @@ struct LevelLayout {
   eng::Vec2 dressSparklePosition{510, 50};
   bool touchSparkle = true;     // levels 5 and 7 have none
   bool completionEffect = true; // "CompletionEffect.csb" with its five stars
-};
-
-// One draggable item of a level: the pattern of pick, follow, drop or glide
-// back. The level owns the table; the helpers below act on it.
-struct DragItem {
-  eng::Node* node = nullptr;
-  bool enabled = false;        // may be picked
-  bool dragging = false;       // under the finger
-  eng::Vec2 home;              // where it glides back to
-  int restFrame = 0;           // its container's frame held while it is dragged
-  eng::Node* target = nullptr; // the drop zone (none: the item is tapped, not dragged)
-  eng::Node* marker = nullptr; // shown while it is dragged (the hint hand, a shadow)
+  bool claimsEveryTouch = true; // a touch past the gate is claimed (moves and end follow)
 };
 
 // A choice grid: cells addressed by category, page and place on one panel.
+// Categories count from 0 here (category 0 is the level's first, "btn1");
+// the first `flyingCategories` of them fly the picked picture onto its
+// target. A grid whose panel is not shown is closed: no cell or arrow reacts.
 struct ChoiceGrid {
   eng::Node* panel = nullptr;
   std::vector<std::vector<std::vector<eng::Node*>>> cells; // [category][page][place]
+  std::vector<eng::Node*> arrows;                          // next page, previous page
   int category = 0;
   int page = 0;
+  int flyingCategories = 2;
   int pages(int c) const {
     return c >= 0 && c < int(cells.size()) ? int(cells[std::size_t(c)].size()) : 0;
   }
 };
 
-class LevelBase : public loadAd {
+// A timed chain running on the layer, kept to stop that one chain (a tool's
+// repeating sound, a girl's dance) without stopping the rest of the story.
+class ChainHandle {
+public:
+  ChainHandle() = default;
+  void stop();
+  bool running() const;
+
+private:
+  friend class LevelBase;
+  std::weak_ptr<eng::Action> action_;
+  std::weak_ptr<eng::Node> host_;
+};
+
+class LevelBase : public loadAd, public autoplay::Playable {
 public:
   using Step = eng::FinitePtr;
 
@@ -93,6 +109,9 @@ public:
   void onEnter() override;
   void onEnterTransitionDidFinish() override;
 
+  // The walkthrough: the rows in walk order, then what the level adds.
+  std::vector<autoplay::Step> walkthrough() override;
+
   // What tests and walkthroughs look at.
   const LevelLayout& layout() const { return layout_; }
   eng::Node* sceneRoot() const { return sceneRoot_; }
@@ -105,11 +124,19 @@ public:
   eng::Node* popupBackground() const { return popupBg_; }
   bool isBusy() const { return busy_; }
   bool isPhotoReady() const { return photoReady_; }
+  bool isCapturing() const { return capturing_; }
   ChoiceGrid& grid() { return grid_; }
+  bool isGridOpen() const;
+  const std::vector<PlayerAction>& actions() const { return actions_; }
+  // A row by its label; nullptr when the table has none.
+  const PlayerAction* findAction(const std::string& label) const;
   // Where a node's box centre lies in world points (a tap on it), or the
   // point where the hint hand's finger taps.
   static eng::Vec2 centreInWorld(const eng::Node* node);
   eng::Vec2 hintTip() const;
+  // A node's bounding box in the layer's space, through every container
+  // between them (nodes inside nested containers are hit-tested so).
+  eng::Rect boxInLayer(const eng::Node* node) const;
 
 protected:
   explicit LevelBase(LevelLayout layout) : layout_(std::move(layout)) {}
@@ -122,26 +149,61 @@ protected:
   // The level's main scene file at (320, 480), anchor (0.5, 0.5), z 0, its
   // timeline run on it and held at frame 0.
   void loadSceneRoot(const std::string& file);
-  // A node below `parent` by path ("Main/BodyBone"), traced when missing.
+  // A node below `parent` by path ("Main/BodyBone"), each name looked up
+  // under its own parent, traced when missing.
   static eng::Node* lookup(eng::Node* parent, const std::string& path);
   // A timeline file run on the node and held at frame 0 (an empty timeline
-  // when the node is missing, so playing it does nothing).
-  static eng::TimelinePtr attachTimeline(eng::Node* node, const std::string& file);
+  // when the node is missing, so playing it does nothing). Rows name it by
+  // its node's path.
+  eng::TimelinePtr attachTimeline(eng::Node* node, const std::string& file);
+
+  // ---- the table of player actions
+  // Adds the rows, looking their nodes up below the scene root. A row's
+  // chain runs on this layer.
+  template <class L> void addActions(L* self, const std::vector<ActionRow<L>>& rows);
+  PlayerAction& action(const std::string& label); // logs and gives a spare row when missing
+  // The order the walkthrough takes the rows in (labels, repeats allowed);
+  // by default every row once, in table order. A label may also name a step
+  // given with walkStep.
+  void walkInOrder(std::vector<std::string> labels) { walkOrder_ = std::move(labels); }
+  void walkStep(autoplay::Step step);
+  // Touch tests over the rows, in table order: the first enabled row hit is
+  // taken (tap, pick); a row that ends the tests stops there. Returns whether
+  // a row was hit.
+  bool touchActions(eng::Vec2 point);
 
   // ---- the level's own moments
   virtual void startLevel() {}
-  // After the common gate, home, next, photo and sparkle: the level's own
-  // tests. Returns whether the touch is claimed.
-  virtual bool levelTouchBegan(eng::Vec2 /*point*/) { return false; }
+  // After the common gate, home, next, photo and sparkle. By default the
+  // rows' tests; a level with tests no row can say overrides it and calls
+  // touchActions() where its order puts them. Returns whether the touch is
+  // claimed.
+  virtual bool levelTouchBegan(eng::Vec2 point);
   virtual void levelTouchMoved(eng::Vec2 /*point*/) {}
   virtual void levelTouchEnded(eng::Vec2 /*point*/) {}
   // The photo may be taken now (besides photo ready).
   virtual bool photoAllowed() const { return true; }
+  // What a photo hides besides home, next and the photo button (tool and
+  // category buttons), and what a saved capture does (default: the Java part
+  // stores it in the gallery).
+  std::vector<eng::Node*> photoHidden_;
+  virtual void photoSaved(const std::string& path);
+  // The extra walkthrough steps after the rows (default: next on the
+  // level-up popup).
+  virtual std::vector<autoplay::Step> closingSteps();
 
   // ---- steps of a timed chain
   static Step wait(double seconds) { return eng::delay(seconds); }
   static Step then(std::function<void()> fn) { return eng::call(std::move(fn)); }
   Step sound(const std::string& file);
+  Step loopedSound(const std::string& file);
+  Step stopEffects();
+  Step enable(const std::string& label);
+  static Step show(eng::Node* node);
+  static Step hide(eng::Node* node);
+  // Starts a fade of the node to `opacity` over `seconds`; the chain goes on at once.
+  static Step fade(eng::Node* node, double seconds, int opacity);
+  static Step restart(eng::ParticleSystem* particles);
   static Step playOnce(const eng::TimelinePtr& tl, const std::string& animation);
   static Step playLooped(const eng::TimelinePtr& tl, const std::string& animation);
   // Stops what the timeline plays and holds the frame.
@@ -157,25 +219,11 @@ protected:
   Step popupOut(int n, int frame);
   Step popupText(int n, const std::string& animation);
   Step showLevelUp();
-  // Runs the steps in order on the layer (so home stops them).
-  void runChain(std::vector<Step> steps);
-  void runForever(std::vector<Step> steps);
+  // Runs the steps in order on the layer (so home stops them); the handle
+  // stops this one chain.
+  ChainHandle runChain(std::vector<Step> steps);
+  ChainHandle runForever(std::vector<Step> steps);
   void startExpressionLoop();
-
-  // ---- the drag pattern
-  // The first enabled item whose box holds the point, or -1.
-  static int hitItem(const std::vector<DragItem>& items, eng::Vec2 point);
-  // Picks the item: its sound, the container held at the item's rest frame,
-  // the marker shown, the dragging flag set.
-  void pickItem(DragItem& item, const eng::TimelinePtr& container,
-                const std::string& pickSound = "sounds/selection.mp3");
-  // Moves every dragged item to the point; the first whose box meets its
-  // target's is dropped (marker and item hidden, flags cleared) and its index
-  // returned; -1 when none.
-  static int dragItems(std::vector<DragItem>& items, eng::Vec2 point);
-  // Lets go of every dragged item: the marker is hidden, the item glides
-  // home in 0.3 s, and 0.3 s later `afterGlide(index)` runs.
-  void releaseItems(std::vector<DragItem>& items, const std::function<void(int)>& afterGlide);
 
   // ---- touch handlers (the common gate, then the level's own)
   bool onTouchBegan(eng::Vec2 location);
@@ -183,7 +231,16 @@ protected:
   void onTouchEnded(eng::Vec2 location);
   void goHome();
   void goNext();
-  static bool hits(const eng::Node* node, eng::Vec2 point);
+  // Whether the point (layer space) lies in the node's box in layer space.
+  bool hits(const eng::Node* node, eng::Vec2 point) const;
+  // The choice grid's cell under the point, only while the grid is open:
+  // its category, page and place, or false.
+  bool gridCellAt(eng::Vec2 point, int& category, int& page, int& place) const;
+  // Flies a new picture of `path` from `from`'s place to `to`'s, a cubic
+  // ease-in-out of 0.7 s with a scale to 1.0; then `landed` runs and the
+  // flying picture goes.
+  void flyPicture(const std::string& path, eng::Node* from, eng::Node* to,
+                  std::function<void()> landed);
 
   LevelLayout layout_;
   eng::PhysicsWorld* world_ = nullptr;
@@ -207,9 +264,34 @@ protected:
   eng::ParticleSystem* stars_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   bool busy_ = false;
   bool photoReady_ = true;
-  // Hidden with the buttons while a photo is taken (tool buttons).
-  std::vector<eng::Node*> photoHidden_;
   ChoiceGrid grid_;
+
+private:
+  // The rows' touch handling (ActionTable.cpp, Rubbing.cpp).
+  void takeAction(PlayerAction& a);
+  void holdRest(PlayerAction& a);
+  void moveActions(eng::Vec2 point);
+  void releaseActions();
+  void dropIfOnTarget(PlayerAction& a);
+  void rubOver(PlayerAction& a);
+  void finishRub(PlayerAction& a);
+  bool meets(const eng::Node* a, const eng::Node* b) const;
+  eng::Timeline* timelineOf(const std::string& nodePath);
+  PlayerAction& addAction(PlayerAction a, const char* nodePath,
+                          const std::vector<const char*>& targets,
+                          const std::vector<const char*>& painted, const char* marker,
+                          const char* timeline);
+  autoplay::Step stepFor(const std::string& label) const;
+
+  std::vector<PlayerAction> actions_;
+  PlayerAction spare_; // what action() gives for a label the table lacks
+  std::vector<std::string> walkOrder_;
+  std::vector<autoplay::Step> walkSteps_;
+  std::map<const eng::Node*, eng::TimelinePtr> timelines_; // by the node they run on
+  // The photo: what it hid, with whether each was shown, to give back when
+  // the capture fails.
+  std::vector<std::pair<eng::Node*, bool>> hiddenForPhoto_;
+  bool capturing_ = false;
 };
 
 template <class L> std::shared_ptr<eng::Scene> LevelBase::makeLevelScene() {
@@ -218,4 +300,27 @@ template <class L> std::shared_ptr<eng::Scene> LevelBase::makeLevelScene() {
   if (!layer->init(scene->getPhysicsWorld())) return nullptr; // the half-built layer goes
   scene->addChild(layer);
   return scene;
+}
+
+template <class L> void LevelBase::addActions(L* self, const std::vector<ActionRow<L>>& rows) {
+  for (const ActionRow<L>& r : rows) {
+    PlayerAction a;
+    a.label = r.label;
+    a.kind = r.kind;
+    a.restFrame = r.rest;
+    a.home = r.home;
+    a.touchAnimation = r.plays;
+    a.touchSound = r.sound;
+    a.waitAnimation = r.waits;
+    a.dropAnimation = r.drops;
+    a.dropSound = r.dropSound;
+    a.endsTests = r.endsTests;
+    a.stays = r.stays;
+    a.rub = r.rub;
+    int n = r.number;
+    if (r.then) a.done = [self, f = r.then.fn, n] { f(*self, n); };
+    if (r.picked) a.picked = [self, f = r.picked.fn, n] { f(*self, n); };
+    if (r.released) a.released = [self, f = r.released.fn, n] { f(*self, n); };
+    addAction(std::move(a), r.node, r.targets, r.painted, r.marker, r.timeline);
+  }
 }

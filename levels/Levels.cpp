@@ -1,18 +1,20 @@
-// The ten levels in story order. A level that is not built yet starts a
-// placeholder scene of its class name that says so.
+#include "levels/Levels.h"
+
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
 #include <array>
 
+namespace levels {
 namespace {
+
 struct LevelEntry {
   const char* className;
-  std::shared_ptr<eng::Scene> (*factory)(); // nullptr until the level is built
+  std::shared_ptr<eng::Scene> (*factory)(); // nullptr until the level is written
 };
 
-const std::array<LevelEntry, 10> kLevels = {{
+const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
     {"GamePlaySceneDecorShop", nullptr},
     {"GamePlaySceneReceptionScene", nullptr},
@@ -24,20 +26,27 @@ const std::array<LevelEntry, 10> kLevels = {{
     {"GamePlaySceneMagzine", nullptr},
     {"GamePlaySceneSuccessParty", nullptr},
 }};
+
 } // namespace
 
-namespace screens {
-
-std::string levelClassName(int n) {
-  if (n < 1 || n > 10) return "";
-  return kLevels[n - 1].className;
-}
-
-std::shared_ptr<eng::Scene> level(int n) {
-  if (n < 1 || n > 10) return nullptr;
-  const auto& e = kLevels[n - 1];
+std::shared_ptr<eng::Scene> create(int n) {
+  if (n < 1 || n > kCount) return nullptr;
+  const auto& e = kLevels[std::size_t(n - 1)];
   if (e.factory) return e.factory();
   return placeholderScene(e.className, "Level " + std::to_string(n) + " is still being built");
 }
 
-} // namespace screens
+std::string className(int n) {
+  if (n < 1 || n > kCount) return "";
+  return kLevels[std::size_t(n - 1)].className;
+}
+
+bool isBuilt(int n) {
+  return n >= 1 && n <= kCount && kLevels[std::size_t(n - 1)].factory;
+}
+
+void install() {
+  screens::useLevels({&create, &className});
+}
+
+} // namespace levels

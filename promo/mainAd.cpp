@@ -7,7 +7,7 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 

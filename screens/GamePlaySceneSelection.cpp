@@ -162,7 +162,7 @@ void GamePlaySceneSelection::eventHandler(eng::MenuItemImage* sender) {
   runScene(screens::mainMenu());
 }
 
-autoplay::Walkthrough GamePlaySceneSelection::walkthrough() {
+std::vector<autoplay::Step> GamePlaySceneSelection::walkthrough() {
   auto hinted = [](eng::Node* layer) -> eng::Node* {
     auto* map = dynamic_cast<GamePlaySceneSelection*>(layer);
     if (!map || !map->map()) return nullptr;
@@ -180,7 +180,7 @@ autoplay::Walkthrough GamePlaySceneSelection::walkthrough() {
     autoplay::centreOf(hinted(layer), p);
     return p;
   };
-  return {"GamePlaySceneSelection", {tapLevel}};
+  return {tapLevel};
 }
 
 namespace screens {

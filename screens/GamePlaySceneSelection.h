@@ -3,7 +3,7 @@
 // level; the home button goes back to the main menu.
 #pragma once
 
-#include "app/Autoplay.h"
+#include "base/Autoplay.h"
 #include "base/loadAd.h"
 #include "engine/timeline.h"
 
@@ -16,7 +16,7 @@ class MenuItemImage;
 struct Touch;
 } // namespace eng
 
-class GamePlaySceneSelection : public loadAd {
+class GamePlaySceneSelection : public loadAd, public autoplay::Playable {
 public:
   struct HintRow {
     eng::Vec2 hand, star;
@@ -30,7 +30,7 @@ public:
   // A plain scene holding one new layer.
   static std::shared_ptr<eng::Scene> createScene();
   // The player taps the level the hint points at.
-  static autoplay::Walkthrough walkthrough();
+  std::vector<autoplay::Step> walkthrough() override;
 
   bool init();
   void onEnterTransitionDidFinish() override;

@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "promo/mainAd.h"
 #include "screens/Screens.h"
 
@@ -135,7 +135,7 @@ bool MainMenu::onTouchBegan(eng::Touch& touch) {
   return !busy_;
 }
 
-autoplay::Walkthrough MainMenu::walkthrough() {
+std::vector<autoplay::Step> MainMenu::walkthrough() {
   autoplay::Step play;
   play.label = "play";
   play.ready = [](eng::Node* layer) {
@@ -148,7 +148,7 @@ autoplay::Walkthrough MainMenu::walkthrough() {
     if (auto* menu = dynamic_cast<MainMenu*>(layer)) autoplay::centreOf(menu->playButton(), p);
     return p;
   };
-  return {"MainMenu", {play}};
+  return {play};
 }
 
 namespace screens {

@@ -3,7 +3,7 @@
 // more-fun opens the store's search for the publisher's other apps.
 #pragma once
 
-#include "app/Autoplay.h"
+#include "base/Autoplay.h"
 #include "base/loadAd.h"
 #include "engine/timeline.h"
 
@@ -11,12 +11,12 @@ namespace eng {
 struct Touch;
 }
 
-class MainMenu : public loadAd {
+class MainMenu : public loadAd, public autoplay::Playable {
 public:
   // A scene with a physics world (unused by the menu) holding one new layer.
   static std::shared_ptr<eng::Scene> createScene();
   // The player taps play once the menu is ready for touches.
-  static autoplay::Walkthrough walkthrough();
+  std::vector<autoplay::Step> walkthrough() override;
 
   bool init();
   void onEnter() override;

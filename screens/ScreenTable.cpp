@@ -1,14 +1,36 @@
-// The start sequence's screens. The menus, the map and the photo screen
-// provide their own factories in their sources.
+// The start sequence's screens and the way to the levels. The menus, the map
+// and the photo screen provide their own factories in their sources.
+#include "engine/log.h"
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 #include "screens/Splash.h"
 
 namespace screens {
+
+namespace {
+LevelTable gLevels;
+}
+
 std::shared_ptr<eng::Scene> policy() {
   return Policy::createScene();
 }
 std::shared_ptr<eng::Scene> splash() {
   return Splash::createScene();
 }
+
+void useLevels(LevelTable table) {
+  gLevels = table;
+}
+
+std::shared_ptr<eng::Scene> level(int n) {
+  std::shared_ptr<eng::Scene> scene = gLevels.create ? gLevels.create(n) : nullptr;
+  if (scene) return scene;
+  eng::log("level %d could not be set up: back to the level map", n);
+  return selection();
+}
+
+std::string levelClassName(int n) {
+  return gLevels.className ? gLevels.className(n) : "";
+}
+
 } // namespace screens

@@ -4,6 +4,8 @@
 // renderer against plain SDL drawing the same sprites.
 #include "harness.h"
 
+#include "levels/Levels.h"
+
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/render.h"
@@ -45,7 +47,7 @@ std::vector<Screen> screensToMeasure() {
                              {"GamePlaySceneSelection", screens::selection},
                              {"GamePlaySceneSnapShot", screens::snapShot}};
   for (int n = 1; n <= 10; ++n)
-    out.push_back({"L" + std::to_string(n) + "_" + screens::levelClassName(n),
+    out.push_back({"L" + std::to_string(n) + "_" + levels::className(n),
                    [n] { return screens::level(n); }});
   return out;
 }

@@ -31,7 +31,7 @@ if(LUMARELLE_FUZZ)
                    DEFINES FUZZ_START_RULES=1)
   lumarelle_fuzzer(fuzz_exit_rules SOURCES ${FUZZ_DIR}/fuzz_rules.cpp ${RULES})
   lumarelle_fuzzer(fuzz_envelope
-                   SOURCES ${FUZZ_DIR}/fuzz_envelope.cpp ${CMAKE_SOURCE_DIR}/promo/NDKHelper.cpp
+                   SOURCES ${FUZZ_DIR}/fuzz_envelope.cpp ${CMAKE_SOURCE_DIR}/base/NDKHelper.cpp
                    LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_scene_file SOURCES ${FUZZ_DIR}/fuzz_scene_file.cpp LIBS engine)
   lumarelle_fuzzer(fuzz_particles SOURCES ${FUZZ_DIR}/fuzz_particles.cpp LIBS engine)

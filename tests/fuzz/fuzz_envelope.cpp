@@ -5,7 +5,7 @@
 #include "engine/node.h"
 #include "engine/render.h"
 #include "engine/settings.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "levels/Levels.h"
+
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/scene_file.h"
@@ -40,6 +42,7 @@ Harness::Harness(Options o) {
       director().files().addSearchPath(p);
   eng::Trace::instance().clear();
   eng::Trace::instance().setRecording(true);
+  levels::install();
 }
 
 Harness::~Harness() {
@@ -124,6 +127,50 @@ std::optional<eng::Vec2> Harness::worldCentre(const eng::Node* n) const {
   if (!n) return std::nullopt;
   eng::Size s = n->getContentSize();
   return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+bool Harness::play(const autoplay::Step& s, eng::Node* layer, double maxSeconds) {
+  if (s.ready && !advanceUntil([&] { return s.ready(layer); }, maxSeconds)) return false;
+  using Kind = autoplay::Step::Kind;
+  if (s.kind == Kind::Back) {
+    back();
+    return true;
+  }
+  eng::Vec2 from = s.from ? s.from(layer) : eng::Vec2{320, 480};
+  if (s.kind == Kind::Tap) {
+    tap(from);
+    return true;
+  }
+  eng::Vec2 to = s.to ? s.to(layer) : from;
+  if (s.kind == Kind::Drag) {
+    drag(from, to);
+    return true;
+  }
+  // A rub: onto the target, then small strokes over it until done.
+  touchBegin(from);
+  step();
+  for (int i = 1; i <= 8; ++i) {
+    touchMove(from + (to - from) * (i / 8.0));
+    step();
+  }
+  for (int i = 0; i < autoplay::Player::kMaxRubMoves && !(s.done && s.done(layer)); ++i) {
+    to = s.to ? s.to(layer) : to;
+    touchMove(to + eng::Vec2{i % 2 ? -6.0 : 6.0, i % 4 < 2 ? 3.0 : -3.0});
+    step();
+  }
+  touchEnd(to);
+  step();
+  return true;
+}
+
+bool Harness::playUntil(eng::Node* layer, const std::string& label) {
+  auto* playable = dynamic_cast<autoplay::Playable*>(layer);
+  if (!playable) return false;
+  for (const autoplay::Step& s : playable->walkthrough()) {
+    if (!label.empty() && s.label == label) return true;
+    if (!play(s, layer)) return false;
+  }
+  return label.empty();
 }
 
 bool Harness::tapNode(const std::string& path) {

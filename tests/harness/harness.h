@@ -2,6 +2,7 @@
 // path or points, presses back, and reads the trace and node state.
 #pragma once
 
+#include "base/Autoplay.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/node.h"
@@ -67,6 +68,13 @@ public:
   void drag(eng::Vec2 from, eng::Vec2 to, int steps = 8);
   bool tapNode(const std::string& path);
   void back();
+  // Does what a walkthrough step says on the layer: a tap, a drag, or a rub
+  // that goes on until the step is done. False when the step never became
+  // ready within `maxSeconds`.
+  bool play(const autoplay::Step& step, eng::Node* layer, double maxSeconds = 60);
+  // Plays the layer's walkthrough up to (not including) the step labelled
+  // `label` (the whole of it for ""), each step as soon as it is offered.
+  bool playUntil(eng::Node* layer, const std::string& label);
 
   // The running scene, and a node by path below it ("LayerName/Child/...").
   eng::Scene* scene() { return director().getRunningScene(); }

@@ -5,7 +5,8 @@
 // touches are off.
 #include "harness.h"
 
-#include "app/Autoplay.h"
+#include "levels/Levels.h"
+
 #include "engine/particles.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -21,21 +22,8 @@ namespace {
 constexpr double kFrame = 1.0 / 30.0;
 constexpr double k4by3 = 4.0 / 3.0;
 
-// The walkthrough's steps, by what the player does.
-enum StepIndex : std::size_t {
-  kJump = 0,
-  kFetch = 1,
-  kTakeMoney = 2,
-  kFirstCoin = 3,
-  kFirstSticker = 8,
-  kLastSticker = 11,
-  kPopupNext = 12,
-};
-
 struct Level1Test : ::testing::Test {
   std::unique_ptr<harness::Harness> h;
-  autoplay::Walkthrough walk = GamePlaySceneCollectMoney::walkthrough();
-  std::size_t done = 0;
 
   void SetUp() override {
     h = std::make_unique<harness::Harness>();
@@ -48,18 +36,30 @@ struct Level1Test : ::testing::Test {
     return dynamic_cast<GamePlaySceneCollectMoney*>(h->find("GamePlaySceneCollectMoney"));
   }
   double now() { return h->director().getGameTime(); }
-  // Plays the walkthrough's steps up to (not including) `upTo`, each as soon
-  // as it is offered.
-  void playTo(std::size_t upTo) {
-    for (; done < upTo; ++done) {
-      const autoplay::Step& s = walk.steps[done];
-      ASSERT_TRUE(h->advanceUntil([&] { return s.ready(level()); }, 60)) << s.label;
-      if (s.kind == autoplay::Step::Kind::Drag)
-        h->drag(s.from(level()), s.to(level()));
-      else
-        h->tap(s.from(level()));
-    }
+  // Plays the walkthrough up to (not including) the step labelled so.
+  // Steps already played are not played again.
+  void playTo(const std::string& label) {
+    if (walk.empty()) walk = level()->walkthrough();
+    for (; done < walk.size() && walk[done].label != label; ++done)
+      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
   }
+  std::vector<autoplay::Step> walk;
+  std::size_t done = 0;
+  // The walkthrough's step of that label.
+  autoplay::Step step(const std::string& label) {
+    for (auto& s : level()->walkthrough())
+      if (s.label == label) return s;
+    ADD_FAILURE() << "no step " << label;
+    return {};
+  }
+  const PlayerAction& row(const std::string& label) {
+    const PlayerAction* a = level()->findAction(label);
+    EXPECT_NE(a, nullptr) << label;
+    static PlayerAction none;
+    return a ? *a : none;
+  }
+  eng::Node* girlNode() { return row("girl wakes").node; }
+  eng::Node* node(const std::string& path) { return h->find("GamePlaySceneCollectMoney/" + path); }
   // Times of a sound, in order.
   std::vector<double> soundTimes(const std::string& file) {
     std::vector<double> out;
@@ -171,20 +171,20 @@ TEST_F(Level1Test, OpeningGatesTheFirstTapAndTheLoadingScreenCoversTheStart) {
 
   const double hintAt = 3 + k4by3 + k4by3 + 5 + k4by3 + 1;
   ASSERT_TRUE(h->advanceUntil([&] { return now() >= t0 + hintAt - 0.3; }, 20));
-  eng::Vec2 girl = walk.steps[kJump].from(l);
+  eng::Vec2 girl = step("girl wakes").from(l);
   h->tap(girl);
   EXPECT_FALSE(h->played("sounds/girl-jump-on-table.mp3"));
   EXPECT_FALSE(l->hintHand()->isVisible());
-  EXPECT_FALSE(l->canJump());
+  EXPECT_FALSE(row("girl wakes").enabled);
 
-  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 2));
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 2));
   EXPECT_AT(now(), t0 + hintAt);
   EXPECT_TRUE(l->hintHand()->isVisible());
   // The hand points at the girl.
-  EXPECT_TRUE(l->girl()->getBoundingBox().containsPoint(l->hintTip()));
+  EXPECT_TRUE(girlNode()->getBoundingBox().containsPoint(l->hintTip()));
   h->tap(girl);
   EXPECT_TRUE(h->played("sounds/girl-jump-on-table.mp3"));
-  EXPECT_FALSE(l->canJump());
+  EXPECT_FALSE(row("girl wakes").enabled);
   EXPECT_FALSE(l->hintHand()->isVisible());
   EXPECT_EQ(l->hintHand()->getPosition(), eng::Vec2(500, 860));
 }
@@ -196,24 +196,32 @@ TEST_F(Level1Test, HintHandPointsAtEachTapTarget) {
   auto pointsAt = [&](eng::Node* target) {
     return target && target->getBoundingBox().containsPoint(l->hintTip());
   };
-  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 20));
-  EXPECT_TRUE(pointsAt(l->girl()));
-  playTo(kFetch);
-  ASSERT_TRUE(h->advanceUntil([&] { return l->canFetch(); }, 20));
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 20));
+  EXPECT_TRUE(pointsAt(girlNode()));
+  playTo("girl fetches the piggy bank");
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl fetches the piggy bank").enabled; }, 20));
   EXPECT_TRUE(l->hintHand()->isVisible());
-  EXPECT_TRUE(pointsAt(l->girl()));
-  playTo(kTakeMoney);
-  ASSERT_TRUE(h->advanceUntil([&] { return l->canTakeMoney(); }, 20));
+  EXPECT_TRUE(pointsAt(girlNode()));
+  playTo("money comes");
+  ASSERT_TRUE(h->advanceUntil([&] { return row("money comes").enabled; }, 20));
   EXPECT_TRUE(l->hintHand()->isVisible());
-  EXPECT_TRUE(pointsAt(l->dummyItem()));
-  EXPECT_TRUE(l->moneyInHand()->isVisible());
-  EXPECT_TRUE(l->piggyInHand()->isVisible());
-  playTo(kFirstCoin);
-  ASSERT_TRUE(h->advanceUntil([&] { return l->moneyItems()[0].enabled; }, 10));
+  EXPECT_TRUE(pointsAt(row("money comes").node));
+  EXPECT_TRUE(node("CollectMoneyScene1/Sk1/Main/leftArmBone1/leftArmBone2/leftArmBone3/Money")
+                  ->isVisible());
+  EXPECT_TRUE(
+      node(
+          "CollectMoneyScene1/Sk2/Main/BodyBone/RightArmBone1/RightArmBone2/RightArmBone3/PiggBone")
+          ->isVisible());
+  playTo("coin 1");
+  ASSERT_TRUE(h->advanceUntil([&] { return row("coin 1").enabled; }, 10));
   EXPECT_FALSE(l->hintHand()->isVisible()); // shown only while a coin is dragged
-  EXPECT_FALSE(l->moneyInHand()->isVisible());
-  EXPECT_FALSE(l->piggyInHand()->isVisible());
-  eng::Rect stage = l->moneyStage()->getBoundingBox();
+  EXPECT_FALSE(node("CollectMoneyScene1/Sk1/Main/leftArmBone1/leftArmBone2/leftArmBone3/Money")
+                   ->isVisible());
+  EXPECT_FALSE(
+      node(
+          "CollectMoneyScene1/Sk2/Main/BodyBone/RightArmBone1/RightArmBone2/RightArmBone3/PiggBone")
+          ->isVisible());
+  eng::Rect stage = node("CollectMoneyScene1/MoneyDropBg")->getBoundingBox();
   EXPECT_EQ(stage.origin, eng::Vec2(0, 0)); // item positions are screen positions
   EXPECT_TRUE(l->hintHand()->getBoundingBox().containsPoint({470, 640}));
 }
@@ -221,21 +229,21 @@ TEST_F(Level1Test, HintHandPointsAtEachTapTarget) {
 // A coin let go beside the slot glides home within 0.3 s and bobs again;
 // picked again it shows the hand again and drops.
 TEST_F(Level1Test, CoinLetGoBesideTheSlotGlidesBackAndCanBePickedAgain) {
-  playTo(kFirstCoin);
+  playTo("coin 1");
   auto* l = level();
-  ASSERT_TRUE(h->advanceUntil([&] { return l->moneyItems()[0].enabled; }, 10));
-  const DragItem& coin = l->moneyItems()[0];
+  ASSERT_TRUE(h->advanceUntil([&] { return row("coin 1").enabled; }, 10));
+  const PlayerAction& coin = row("coin 1");
   eng::Vec2 home = coin.home;
   EXPECT_TRUE(l->hintHand()->getBoundingBox().containsPoint({470, 640})); // over the slot
 
   // Picked: the hand shows and the money timeline holds the coin's rest frame.
   eng::Vec2 beside{300, 420};
-  h->touchBegin(walk.steps[kFirstCoin].from(l));
+  h->touchBegin(step("coin 1").from(l));
   h->step();
   EXPECT_TRUE(coin.dragging);
   EXPECT_TRUE(l->hintHand()->isVisible());
-  EXPECT_FALSE(l->moneyTimeline()->isPlaying());
-  EXPECT_EQ(l->moneyTimeline()->getCurrentFrame(), 40);
+  EXPECT_FALSE(row("coin 1").container->isPlaying());
+  EXPECT_EQ(row("coin 1").container->getCurrentFrame(), 40);
   h->touchMove(beside);
   h->step();
   EXPECT_EQ(coin.node->getPosition(), beside);
@@ -243,24 +251,23 @@ TEST_F(Level1Test, CoinLetGoBesideTheSlotGlidesBackAndCanBePickedAgain) {
   h->step();
   EXPECT_FALSE(coin.dragging);
   EXPECT_FALSE(l->hintHand()->isVisible());
-  EXPECT_EQ(l->lastReleasedMoney(), 1);
   h->step(7);
   EXPECT_NE(coin.node->getPosition(), home); // still gliding
-  EXPECT_FALSE(l->moneyTimeline()->isPlaying());
+  EXPECT_FALSE(row("coin 1").container->isPlaying());
   h->step(1); // 0.3 s after the release
   EXPECT_NEAR(coin.node->getPosition().x, home.x, 1e-6);
   EXPECT_NEAR(coin.node->getPosition().y, home.y, 1e-6);
-  EXPECT_TRUE(l->moneyTimeline()->isPlaying());
-  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "moneyAni1");
+  EXPECT_TRUE(row("coin 1").container->isPlaying());
+  EXPECT_EQ(row("coin 1").container->currentAnimation(), "moneyAni1");
   EXPECT_FALSE(h->played("sounds/money-insert.mp3"));
 
   // Again, now onto the slot.
-  h->drag(walk.steps[kFirstCoin].from(l), walk.steps[kFirstCoin].to(l));
+  h->drag(step("coin 1").from(l), step("coin 1").to(l));
   EXPECT_TRUE(h->played("sounds/money-insert.mp3"));
   EXPECT_FALSE(coin.enabled);
   EXPECT_FALSE(coin.node->isVisible());
   EXPECT_FALSE(l->hintHand()->isVisible());
-  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "MoneyDrop1");
+  EXPECT_EQ(row("coin 1").container->currentAnimation(), "MoneyDrop1");
   // A dropped coin cannot be picked again.
   std::size_t picks = soundTimes("sounds/selection.mp3").size();
   h->tap(home);
@@ -270,30 +277,29 @@ TEST_F(Level1Test, CoinLetGoBesideTheSlotGlidesBackAndCanBePickedAgain) {
 // The last sticker goes on with a tap; after it only the common buttons
 // react.
 TEST_F(Level1Test, LastStickerIsTappedAndThenNothingElseReacts) {
-  playTo(kLastSticker);
+  playTo("last sticker");
   auto* l = level();
-  ASSERT_TRUE(h->advanceUntil([&] { return l->decorations()[3].enabled; }, 10));
-  h->touchBegin(walk.steps[kLastSticker].from(l));
+  ASSERT_TRUE(h->advanceUntil([&] { return row("last sticker").enabled; }, 10));
+  h->touchBegin(step("last sticker").from(l));
   h->step();
-  EXPECT_FALSE(l->decorations()[3].enabled);
-  EXPECT_FALSE(l->decorations()[3].dragging);
-  EXPECT_EQ(l->moneyTimeline()->currentAnimation(), "DecoItemDrop4");
-  EXPECT_TRUE(l->moneyTimeline()->isPlaying());
-  h->touchEnd(walk.steps[kLastSticker].from(l));
+  EXPECT_FALSE(row("last sticker").enabled);
+  EXPECT_FALSE(row("last sticker").dragging);
+  EXPECT_EQ(row("coin 1").container->currentAnimation(), "DecoItemDrop4");
+  EXPECT_TRUE(row("coin 1").container->isPlaying());
+  h->touchEnd(step("last sticker").from(l));
   h->step();
 
   double t = now();
-  for (auto& d : l->decorations()) h->tap(d.home);
-  for (auto& m : l->moneyItems()) h->tap(m.home);
-  h->tap(LevelBase::centreInWorld(l->girl()));
-  h->tap(LevelBase::centreInWorld(l->dummyItem()));
+  for (auto& a : l->actions()) h->tap(a.home);
+  h->tap(LevelBase::centreInWorld(girlNode()));
+  h->tap(LevelBase::centreInWorld(row("money comes").node));
   EXPECT_TRUE(soundsAfter(t).empty());
 }
 
 // Home while the girl is on the phone: the voice stops, 1 is stored, the
 // rest of the call never plays and the map's hint marks level 2.
 TEST_F(Level1Test, HomeDuringThePhoneCallGoesToTheMapAtRowOne) {
-  playTo(kLastSticker + 1);
+  playTo("level-up popup: next level");
   ASSERT_TRUE(h->advanceUntil([&] { return h->played("sounds/collect-money/3.mp3"); }, 15));
   h->step();
   h->clearTrace();
@@ -329,7 +335,7 @@ TEST_F(Level1Test, NextClicksStopsEffectsAndStartsLevelTwo) {
       "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; }));
   h->advance(1);
   EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
-    return r.str("name") == screens::levelClassName(2) && r.str("phase") == "enter";
+    return r.str("name") == levels::className(2) && r.str("phase") == "enter";
   }));
 }
 
@@ -337,28 +343,28 @@ TEST_F(Level1Test, NextClicksStopsEffectsAndStartsLevelTwo) {
 // no sparkle, no step, no button.
 TEST_F(Level1Test, TouchesOffMeansNoSparkleNoStepNoButton) {
   auto* l = level();
-  ASSERT_TRUE(h->advanceUntil([&] { return l->canJump(); }, 20));
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 20));
   h->settings().setBoolForKey("touchState", false);
   h->clearTrace();
-  h->tap(walk.steps[kJump].from(l));
+  h->tap(step("girl wakes").from(l));
   h->tap(LevelBase::centreInWorld(l->homeButton()));
-  EXPECT_TRUE(l->canJump());
+  EXPECT_TRUE(row("girl wakes").enabled);
   EXPECT_FALSE(l->touchSparkle()->isActive());
   EXPECT_TRUE(h->events("sound").empty());
   EXPECT_FALSE(h->first("stop-effects"));
   h->settings().setBoolForKey("touchState", true);
-  h->touchBegin(walk.steps[kJump].from(l));
+  h->touchBegin(step("girl wakes").from(l));
   h->step();
   EXPECT_TRUE(l->touchSparkle()->isActive());
-  EXPECT_FALSE(l->canJump());
+  EXPECT_FALSE(row("girl wakes").enabled);
 }
 
 // The popup's next button leads on to level 2 (the walkthrough's last step).
 TEST_F(Level1Test, PopupNextLeadsToLevelTwo) {
-  playTo(kPopupNext + 1);
+  playTo("");
   h->advance(1);
   EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
-    return r.str("name") == screens::levelClassName(2) && r.str("phase") == "enter";
+    return r.str("name") == levels::className(2) && r.str("phase") == "enter";
   }));
 }
 

@@ -107,19 +107,21 @@ struct LevelBaseTest : ::testing::Test {
   }
 };
 
-struct PhotoCase {
-  bool captureSaves;
-  bool restored; // buttons back, frame gone, photo allowed again, message sent
-};
-
-TEST_F(LevelBaseTest, PhotoHidesTheButtonsUntilTheCaptureWorked) {
-  for (const PhotoCase c : {PhotoCase{true, true}, PhotoCase{false, false}}) {
-    start(c.captureSaves);
+// A photo hides the buttons, the tools and the grid behind the frame, and no
+// touch reaches the level while the capture is under way. A saved capture
+// gives the buttons back and goes to the gallery; one that failed gives back
+// everything it hid, as it was, so the child can go on.
+TEST_F(LevelBaseTest, PhotoHidesTheButtonsAndGivesThemBackEvenWhenTheCaptureFails) {
+  for (bool saves : {true, false}) {
+    SCOPED_TRACE(saves ? "saved" : "failed");
+    start(saves);
+    level->grid().panel->setVisible(true);
     h->clearTrace();
     h->touchBegin(LevelBase::centreInWorld(level->photoButton()));
     h->step();
     EXPECT_TRUE(h->played("sounds/camera.mp3"));
     EXPECT_FALSE(level->isPhotoReady());
+    EXPECT_TRUE(level->isCapturing());
     EXPECT_TRUE(level->photoFrame()->isVisible());
     for (eng::Node* n : {level->homeButton(), level->nextButton(), level->photoButton(),
                          level->toolButton, level->grid().panel})
@@ -129,19 +131,25 @@ TEST_F(LevelBaseTest, PhotoHidesTheButtonsUntilTheCaptureWorked) {
     auto capture = h->first("capture");
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->str("file"), "GalleryImageName.png");
-    EXPECT_EQ(capture->flag("ok"), c.captureSaves);
+    EXPECT_EQ(capture->flag("ok"), saves);
 
-    EXPECT_EQ(level->isPhotoReady(), c.restored);
-    EXPECT_EQ(level->photoFrame()->isVisible(), !c.restored);
+    EXPECT_TRUE(level->isPhotoReady());
+    EXPECT_FALSE(level->isCapturing());
+    EXPECT_FALSE(level->photoFrame()->isVisible());
     for (eng::Node* n :
          {level->homeButton(), level->nextButton(), level->photoButton(), level->toolButton})
-      EXPECT_EQ(n->isVisible(), c.restored);
-    EXPECT_FALSE(level->grid().panel->isVisible()); // the grid stays closed
+      EXPECT_TRUE(n->isVisible());
+    // After a saved photo the grid stays closed; a failed one puts it back.
+    EXPECT_EQ(level->grid().panel->isVisible(), !saves);
     EXPECT_EQ(bool(h->first("bridge-out",
                             [](auto& r) {
                               return r.str("envelope").find("savePhoto") != std::string::npos;
                             })),
-              c.restored);
+              saves);
+    // And the level answers touches again: a second photo can be taken.
+    h->clearTrace();
+    h->tap(LevelBase::centreInWorld(level->photoButton()));
+    EXPECT_TRUE(h->played("sounds/camera.mp3"));
   }
 }
 

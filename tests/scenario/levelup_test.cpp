@@ -3,6 +3,8 @@
 // that miss every button still click and reach the level underneath.
 #include "harness.h"
 
+#include "levels/Levels.h"
+
 #include "base/loadAd.h"
 #include "engine/events.h"
 #include "engine/particles.h"
@@ -112,9 +114,9 @@ struct ButtonCase {
 
 TEST_F(LevelUpTest, ButtonsStartTheMapTheSameLevelOrTheNext) {
   const ButtonCase cases[] = {
-      {1, "home", "GamePlaySceneSelection"},    {1, "refresh", screens::levelClassName(1)},
-      {1, "next", screens::levelClassName(2)},  {5, "refresh", screens::levelClassName(5)},
-      {9, "next", screens::levelClassName(10)},
+      {1, "home", "GamePlaySceneSelection"},    {1, "refresh", levels::className(1)},
+      {1, "next", levels::className(2)},  {5, "refresh", levels::className(5)},
+      {9, "next", levels::className(10)},
   };
   for (const auto& c : cases) {
     start(c.level);
@@ -162,7 +164,7 @@ TEST_F(LevelUpTest, StartByNumberCoversTheTenLevelsOnly) {
     h->advance(1);
     auto r = h->first("scene", [](auto& r) { return r.str("phase") == "enter"; });
     ASSERT_TRUE(r) << n;
-    EXPECT_EQ(r->str("name"), screens::levelClassName(n));
+    EXPECT_EQ(r->str("name"), levels::className(n));
   }
 }
 

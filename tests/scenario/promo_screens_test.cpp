@@ -6,7 +6,7 @@
 #include "base/loadAd.h"
 #include "engine/events.h"
 #include "engine/timeline.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "promo/exitMenu.h"

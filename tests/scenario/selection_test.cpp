@@ -3,7 +3,7 @@
 // the main menu into the hinted level.
 #include "harness.h"
 
-#include "app/Autoplay.h"
+#include "base/Autoplay.h"
 #include "engine/ui.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/Policy.h"

@@ -4,7 +4,7 @@
 
 #include "base/loadAd.h"
 #include "engine/ui.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "screens/Policy.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "base/loadAd.h"
 #include "platform/net/curl_http.h"
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "promo/exitMenu.h"

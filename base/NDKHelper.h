@@ -4,7 +4,7 @@
 // Answers from Java reach callbacks registered by name in groups.
 #pragma once
 
-#include "promo/BridgeValue.h"
+#include "base/BridgeValue.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "promo/NDKHelper.h"
+#include "base/NDKHelper.h"
 
 #include "engine/action.h"
 #include "engine/director.h"

@@ -1,0 +1,77 @@
+// The walkthroughs: for each screen, the steps a player takes, in order.
+// `--autoplay` plays them; the scenario tests play the same ones. A screen
+// that can be played says so by deriving from `autoplay::Playable`; a level
+// makes its steps from its table of player actions.
+#pragma once
+
+#include "engine/geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Node;
+}
+
+namespace autoplay {
+
+struct Step {
+  // Tap: began and ended at `from`. Drag: from `from` to `to` in a few moves.
+  // Rub: onto `to`, then back and forth over it until `done` holds (`to` is
+  // asked again on every move, so a rub over several targets follows the
+  // one still to do). Back: the back key.
+  enum class Kind { Tap, Drag, Rub, Back };
+  std::string label;
+  Kind kind = Kind::Tap;
+  // The player waits until the step is offered (the layer is passed in).
+  std::function<bool(eng::Node* layer)> ready;
+  // World points: where to tap, or where a drag starts and ends.
+  std::function<eng::Vec2(eng::Node* layer)> from;
+  std::function<eng::Vec2(eng::Node* layer)> to;
+  // Rub: the rubbing is over.
+  std::function<bool(eng::Node* layer)> done;
+};
+
+// A screen layer that has a walkthrough.
+class Playable {
+public:
+  virtual ~Playable() = default;
+  // The steps, in order. Asked once each time the screen comes.
+  virtual std::vector<Step> walkthrough() = 0;
+};
+
+// The centre of a node's content rectangle in world coordinates, or nothing.
+bool centreOf(const eng::Node* node, eng::Vec2& out);
+bool isShown(const eng::Node* node); // the node and its ancestors visible
+
+// Plays walkthroughs as the screens come: a frame hook of the director.
+class Player {
+public:
+  // `screen` is the layer class, `index` the step's place in its walkthrough.
+  using StepHook = std::function<void(const std::string& screen, int index, const std::string&)>;
+  // `onStep` runs after each step is performed; `onReady` when a step is
+  // offered, before the player touches anything.
+  explicit Player(StepHook onStep = {}, StepHook onReady = {});
+  void frame();
+  // The longest rub before the player gives up on it, in moves.
+  static constexpr int kMaxRubMoves = 4000;
+
+private:
+  enum class Phase { Waiting, Pressing, Moving, Rubbing, Releasing };
+  std::string screen_;
+  std::weak_ptr<eng::Node> layer_; // the screen the steps belong to
+  std::vector<Step> steps_;
+  std::size_t index_ = 0;
+  Phase phase_ = Phase::Waiting;
+  int moveFrame_ = 0;
+  bool announced_ = false;
+  eng::Vec2 from_, to_;
+  StepHook onStep_, onReady_;
+};
+
+// The running scene's layer (its first named child).
+eng::Node* runningLayer();
+
+} // namespace autoplay

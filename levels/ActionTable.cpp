@@ -1,0 +1,219 @@
+// The rows of a level's table at work: the touch tests in table order, a tap,
+// a pick-up, a drop on the target, letting go, and the walkthrough made from
+// the same rows.
+#include "levels/LevelBase.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "screens/LevelUp.h"
+
+namespace {
+// The glide home of a let-go item, stopped when the item is picked again.
+constexpr int kGlideTag = 0x61d3;
+constexpr double kGlideSeconds = 0.3;
+} // namespace
+
+bool PlayerAction::finished() const {
+  if (kind != ActionKind::Rub) return !enabled;
+  for (const RubTarget& t : targets)
+    if (!t.done) return false;
+  return true;
+}
+
+eng::Timeline* LevelBase::timelineOf(const std::string& nodePath) {
+  if (nodePath.empty()) return sceneTimeline_.get();
+  eng::Node* host = lookup(sceneRoot_, nodePath);
+  auto it = timelines_.find(host);
+  if (it != timelines_.end()) return it->second.get();
+  eng::log("%s: no timeline runs on %s", getName().c_str(), nodePath.c_str());
+  return nullptr;
+}
+
+PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath,
+                                   const std::vector<const char*>& targets,
+                                   const std::vector<const char*>& painted, const char* marker,
+                                   const char* timeline) {
+  if (nodePath && *nodePath) a.node = lookup(sceneRoot_, nodePath);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    RubTarget t;
+    t.zone = lookup(sceneRoot_, targets[i]);
+    t.painted = i < painted.size() && *painted[i] ? lookup(sceneRoot_, painted[i]) : t.zone;
+    a.targets.push_back(t);
+  }
+  if (marker && *marker) a.marker = lookup(sceneRoot_, marker);
+  a.container = timelineOf(timeline ? timeline : "");
+  actions_.push_back(std::move(a));
+  return actions_.back();
+}
+
+PlayerAction& LevelBase::action(const std::string& label) {
+  for (auto& a : actions_)
+    if (a.label == label) return a;
+  eng::log("%s: no player action \"%s\"", getName().c_str(), label.c_str());
+  spare_ = PlayerAction{};
+  return spare_;
+}
+
+const PlayerAction* LevelBase::findAction(const std::string& label) const {
+  for (auto& a : actions_)
+    if (a.label == label) return &a;
+  return nullptr;
+}
+
+LevelBase::Step LevelBase::enable(const std::string& label) {
+  return eng::call([this, label] { action(label).enabled = true; });
+}
+
+// ------------------------------------------------------------- touches
+
+bool LevelBase::touchActions(eng::Vec2 p) {
+  bool hit = false;
+  for (auto& a : actions_) {
+    if (!a.enabled || a.dragging || !hits(a.node, p)) continue;
+    hit = true;
+    takeAction(a);
+    if (a.endsTests) break;
+  }
+  return hit;
+}
+
+void LevelBase::holdRest(PlayerAction& a) {
+  if (!a.container || a.restFrame < 0) return;
+  a.container->pause();
+  a.container->gotoFrameAndPause(a.restFrame);
+}
+
+void LevelBase::takeAction(PlayerAction& a) {
+  if (!a.touchSound.empty()) playEffect(a.touchSound);
+  holdRest(a);
+  if (a.container && !a.touchAnimation.empty()) a.container->play(a.touchAnimation, false);
+  if (a.kind == ActionKind::Drag || a.kind == ActionKind::Rub) {
+    // Picked up, perhaps during its glide home: the glide stops here.
+    if (a.node) a.node->stopActionByTag(kGlideTag);
+    if (a.marker) a.marker->setVisible(true);
+    a.dragging = true;
+    a.loopPending = a.kind == ActionKind::Rub && *a.rub.loopSound;
+    if (a.picked) a.picked();
+    return;
+  }
+  // A tap is taken once, unless the row lets the child choose again.
+  if (!a.stays) a.enabled = false;
+  if (a.done) a.done();
+}
+
+void LevelBase::moveActions(eng::Vec2 p) {
+  for (auto& a : actions_) {
+    if (!a.dragging || !a.node) continue;
+    // Containers sit unscaled at the layer's origin: the point is the
+    // item's position.
+    a.node->setPosition(p);
+    if (a.kind == ActionKind::Drag)
+      dropIfOnTarget(a);
+    else
+      rubOver(a);
+  }
+}
+
+void LevelBase::dropIfOnTarget(PlayerAction& a) {
+  if (a.targets.empty() || !meets(a.node, a.targets.front().zone)) return;
+  if (a.marker) a.marker->setVisible(false);
+  a.node->setVisible(false);
+  a.enabled = false;
+  a.dragging = false;
+  if (a.container && !a.dropAnimation.empty()) a.container->play(a.dropAnimation, false);
+  if (!a.dropSound.empty()) playEffect(a.dropSound);
+  if (a.done) a.done();
+}
+
+void LevelBase::releaseActions() {
+  for (auto& a : actions_) {
+    if (!a.dragging) continue;
+    a.dragging = false;
+    if (a.marker) a.marker->setVisible(false);
+    if (a.node) {
+      auto glide = eng::moveTo(kGlideSeconds, a.home);
+      glide->setTag(kGlideTag);
+      a.node->runAction(glide);
+    }
+    PlayerAction* row = &a; // rows never move once the level is built
+    runChain({wait(kGlideSeconds), then([row] {
+                // Home again and waiting; not while it is held once more.
+                if (row->enabled && !row->dragging && row->container && !row->waitAnimation.empty())
+                  row->container->play(row->waitAnimation, true);
+              })});
+    if (a.released) a.released();
+  }
+}
+
+// ------------------------------------------------------------- walkthrough
+
+void LevelBase::walkStep(autoplay::Step step) {
+  walkSteps_.push_back(std::move(step));
+}
+
+autoplay::Step LevelBase::stepFor(const std::string& label) const {
+  for (auto& s : walkSteps_)
+    if (s.label == label) return s;
+  auto row = [label](eng::Node* layer) -> const PlayerAction* {
+    auto* level = dynamic_cast<LevelBase*>(layer);
+    return level ? level->findAction(label) : nullptr;
+  };
+  const PlayerAction* a = findAction(label);
+  autoplay::Step s;
+  s.label = label;
+  s.kind = !a                            ? autoplay::Step::Kind::Tap
+           : a->kind == ActionKind::Drag ? autoplay::Step::Kind::Drag
+           : a->kind == ActionKind::Rub  ? autoplay::Step::Kind::Rub
+                                         : autoplay::Step::Kind::Tap;
+  s.ready = [row](eng::Node* layer) {
+    auto* level = dynamic_cast<LevelBase*>(layer);
+    const PlayerAction* r = row(layer);
+    return r && r->enabled && !r->dragging && level->isSceneTouchEnable() && !level->isBusy();
+  };
+  s.from = [row](eng::Node* layer) {
+    const PlayerAction* r = row(layer);
+    return centreInWorld(r ? r->node : nullptr);
+  };
+  s.to = [row](eng::Node* layer) {
+    const PlayerAction* r = row(layer);
+    if (!r) return eng::Vec2{320, 480};
+    // The first target still to do (a drop zone has one).
+    for (const RubTarget& t : r->targets)
+      if (!t.done) return centreInWorld(t.zone);
+    return centreInWorld(r->targets.empty() ? r->node : r->targets.back().zone);
+  };
+  s.done = [row](eng::Node* layer) {
+    const PlayerAction* r = row(layer);
+    return !r || r->finished() || !r->enabled;
+  };
+  return s;
+}
+
+std::vector<autoplay::Step> LevelBase::closingSteps() {
+  autoplay::Step next;
+  next.label = "level-up popup: next level";
+  auto popup = [](eng::Node* layer) {
+    return layer ? dynamic_cast<LevelUp*>(layer->getChildByName("LevelUp")) : nullptr;
+  };
+  next.ready = [popup](eng::Node* layer) {
+    LevelUp* p = popup(layer);
+    return p && p->isTouchEnabled();
+  };
+  next.from = [popup](eng::Node* layer) {
+    LevelUp* p = popup(layer);
+    eng::Node* bg = p ? p->panel() : nullptr;
+    return centreInWorld(bg ? bg->getChildByName("next") : nullptr);
+  };
+  return {next};
+}
+
+std::vector<autoplay::Step> LevelBase::walkthrough() {
+  std::vector<autoplay::Step> steps;
+  if (walkOrder_.empty())
+    for (auto& a : actions_) steps.push_back(stepFor(a.label));
+  else
+    for (auto& label : walkOrder_) steps.push_back(stepFor(label));
+  for (auto& s : closingSteps()) steps.push_back(std::move(s));
+  return steps;
+}
