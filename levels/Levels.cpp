@@ -1,6 +1,7 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneSuccessParty.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -24,7 +25,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},
-    {"GamePlaySceneSuccessParty", nullptr},
+    {"GamePlaySceneSuccessParty", &GamePlaySceneSuccessParty::createScene},
 }};
 
 } // namespace

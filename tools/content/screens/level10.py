@@ -322,10 +322,12 @@ def music_player():
 
 
 def notes():
-    w, h = 260, 150
+    """Notes around the music player, clear of the dancing girl's face."""
+    w, h = 420, 130
     c = Canvas(w, h)
-    for x, y, s, col in ((30, 70, 34, art.PINK), (214, 60, 38, art.SKY), (120, 30, 28, art.SUN),
-                         (70, 120, 22, art.MINT), (190, 120, 24, art.LILAC)):
+    for x, y, s, col in ((34, 60, 32, art.PINK), (386, 56, 34, art.SKY), (96, 104, 24, art.SUN),
+                         (324, 104, 24, art.MINT), (60, 16, 18, art.LILAC),
+                         (360, 14, 18, art.ORANGE)):
         art._icon(c, "note", x, y, s, col)
     return c.image()
 
@@ -505,7 +507,7 @@ def room(ctx):
                    z=4),
         csb.sprite("item9", "SuccessParty/musicPlayer.png", position=PLAYER_HOME,
                    visible=False, z=4, children=[
-                       csb.sprite("Musice", "SuccessParty/notes.png", position=(85, 170),
+                       csb.sprite("Musice", "SuccessParty/notes.png", position=(85, 80),
                                   visible=False)]),
     ]
     for k in range(3):
@@ -544,7 +546,8 @@ def level_timeline():
         tl.track(name, "position", keys((60, at), (f, at), (f + 8, (at[0], at[1] + 24), "out"),
                                         (f + 26, (at[0], -120), "in"), (150, (at[0], -120))))
         tl.track(name, "visible", [(60, True), (f + 26, False), (END, False)])
-    tl.track("grid", "visible", [(60, False), (END, False)])
+    # (not on frame 60 itself, where the looping "btnAni" turns round)
+    tl.track("grid", "visible", [(61, False), (END, False)])
     for n in range(1, 7):
         f = 100 + (n - 1) * 7
         tl.track(f"item{n}", "scale", keys((60, 0), (f, 0), (f + 14, 1.2, "out"),
