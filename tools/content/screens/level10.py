@@ -552,22 +552,25 @@ def level_timeline():
         f = 100 + (n - 1) * 7
         tl.track(f"item{n}", "scale", keys((60, 0), (f, 0), (f + 14, 1.2, "out"),
                                            (min(f + 22, 149), 1, "inout"), (150, 1)))
-    # The items' and plates' appearances over the whole story.
+    # The party things show and go only inside the animations that bring
+    # them and take them away: between those the game may hide them (for a
+    # photo) without the playing timeline showing them again.
     for n in range(1, 7):
         rest = REST[n - 1]
-        gone = rest + 78
-        tl.track(f"item{n}", "visible", [(0, False), (100 + (n - 1) * 7, True), (gone, False),
-                                         (END, False)])
+        tl.track(f"item{n}", "visible", [(60, False), (100 + (n - 1) * 7, True), (150, True)])
+        tl.track(f"item{n}", "visible", [(rest + 30, True), (rest + 78, False), (rest + 80, False)])
         if n >= 2:
             tl.track(f"plate{n}", "visible", [(0, False), (100 + (n - 1) * 7, True), (900, False),
                                               (END, False)])
-    tl.track("item7", "visible", [(0, False), (840, True), (1036, False), (END, False)])
-    tl.track("item8", "visible", [(0, False), (840, True), (1258, False), (END, False)])
+    tl.track("item7", "visible", [(830, False), (840, True), (900, True)])
+    tl.track("item7", "visible", [(960, True), (1036, False), (1040, False)])
+    tl.track("item8", "visible", [(830, False), (840, True), (900, True)])
+    tl.track("item8", "visible", [(1200, True), (1258, False), (1260, False)])
     tl.track("item8", "picture", [(0, "SuccessParty/cake_whole.png"),
                                   (1000, "SuccessParty/cake_cut.png"),
                                   (1150, "SuccessParty/cake_eaten.png"),
                                   (END, "SuccessParty/cake_eaten.png")])
-    tl.track("item9", "visible", [(0, False), (1210, True), (END, True)])
+    tl.track("item9", "visible", [(1200, False), (1210, True), (1260, True)])
 
     # itemAni N: the next thing to tap bounces gently (looped); its rest
     # frame is the calm middle. eat N: a girl eats or drinks it.
