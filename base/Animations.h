@@ -15,7 +15,13 @@ class Scene;
 class Animations : public loadBanner {
 public:
   Animations(); // every new screen starts with touches on
+  // An overlay built over a screen (the level-up popup) leaves the screen's
+  // touch flag as it is: an exit dialog open underneath keeps it off.
+  struct KeepSceneTouch {};
+  explicit Animations(KeepSceneTouch) {}
 
+  // The stored scene-touch flag. Calls from a screen that is being replaced
+  // change nothing: the flag is the incoming screen's by then.
   void enableSceneTouch();
   void disableSceneTouch();
   bool isSceneTouchEnable();
@@ -37,6 +43,9 @@ public:
   // count of −1 means for ever.
   void playAnimation(eng::Node* node, int frameCount, const std::string& prefix, double delay,
                      int repeats, bool reverse);
+
+private:
+  bool touchFlagIsMine(const char* change);
 };
 
 // Loads the timeline of a scene file, runs it on the node and holds its first

@@ -6,7 +6,11 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/trace.h"
 #include "screens/LevelUp.h"
+
+#include <cmath>
+#include <map>
 
 namespace {
 // The glide home of a let-go item, stopped when the item is picked again.
@@ -30,15 +34,14 @@ eng::Timeline* LevelBase::timelineOf(const std::string& nodePath) {
   return nullptr;
 }
 
-PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath,
-                                   const std::vector<const char*>& targets,
-                                   const std::vector<const char*>& painted, const char* marker,
+PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath, const char* const* targets,
+                                   const char* const* painted, int count, const char* marker,
                                    const char* timeline) {
   if (nodePath && *nodePath) a.node = lookup(sceneRoot_, nodePath);
-  for (std::size_t i = 0; i < targets.size(); ++i) {
+  for (int i = 0; i < count && targets[i]; ++i) {
     RubTarget t;
     t.zone = lookup(sceneRoot_, targets[i]);
-    t.painted = i < painted.size() && *painted[i] ? lookup(sceneRoot_, painted[i]) : t.zone;
+    t.painted = painted[i] && *painted[i] ? lookup(sceneRoot_, painted[i]) : t.zone;
     a.targets.push_back(t);
   }
   if (marker && *marker) a.marker = lookup(sceneRoot_, marker);
@@ -84,6 +87,57 @@ void LevelBase::holdRest(PlayerAction& a) {
   a.container->gotoFrameAndPause(a.restFrame);
 }
 
+void LevelBase::checkContentRules() {
+  // Holding a rest frame applies every track whose key span holds it: such a
+  // track on a rubbed property or on a dragged item's position would undo the
+  // child's work at each pick-up.
+  std::map<eng::Timeline*, std::vector<int>> rests;
+  for (auto& a : actions_)
+    if (a.container && a.restFrame >= 0) rests[a.container].push_back(a.restFrame);
+  auto guarded = [this](const eng::Node* n, eng::TrackProperty p) {
+    for (auto& a : actions_) {
+      bool moved = a.kind == ActionKind::Drag || a.kind == ActionKind::Rub;
+      if (moved && p == eng::TrackProperty::Position && a.node == n) return true;
+      if (a.kind != ActionKind::Rub) continue;
+      for (auto& t : a.targets)
+        if (t.painted == n && (p == eng::TrackProperty::Opacity || p == eng::TrackProperty::Scale))
+          return true;
+    }
+    return false;
+  };
+  for (auto& [timeline, frames] : rests) {
+
+    eng::Node* host = timeline->getTarget();
+    if (!host) continue;
+    for (const eng::Track& track : timeline->data().tracks) {
+      if (track.keys.empty()) continue;
+      eng::Node* n = track.nodePath.empty() ? host : host->getChildByPath(track.nodePath);
+      if (!n || !guarded(n, track.property)) continue;
+      for (int f : frames)
+        if (track.keys.front().frame <= f && f <= track.keys.back().frame) {
+          eng::trace(
+              "content-rule",
+              {{"rule", std::string("rest frame holds a track of a rubbed or dragged node")},
+               {"name", timeline->data().source + ":" + track.nodePath + "@" + std::to_string(f)}});
+          break;
+        }
+    }
+  }
+}
+
+void LevelBase::checkDragContainer(const PlayerAction& a) {
+  // Dragged positions are set without conversion: the item's parent must sit
+  // unscaled at the layer's origin.
+  const eng::Node* parent = a.node ? a.node->getParent() : nullptr;
+  if (!parent || parent == this) return;
+  eng::Vec2 o = convertToNodeSpace(parent->convertToWorldSpace({0, 0}));
+  eng::Vec2 x = convertToNodeSpace(parent->convertToWorldSpace({100, 100}));
+  if (std::abs(o.x) > 0.5 || std::abs(o.y) > 0.5 || std::abs(x.x - 100) > 0.5 ||
+      std::abs(x.y - 100) > 0.5)
+    eng::trace("content-rule", {{"rule", std::string("drag container not unscaled at the origin")},
+                                {"name", parent->getName() + "/" + a.node->getName()}});
+}
+
 void LevelBase::takeAction(PlayerAction& a) {
   if (!a.touchSound.empty()) playEffect(a.touchSound);
   holdRest(a);
@@ -91,6 +145,7 @@ void LevelBase::takeAction(PlayerAction& a) {
   if (a.kind == ActionKind::Drag || a.kind == ActionKind::Rub) {
     // Picked up, perhaps during its glide home: the glide stops here.
     if (a.node) a.node->stopActionByTag(kGlideTag);
+    checkDragContainer(a);
     if (a.marker) a.marker->setVisible(true);
     a.dragging = true;
     a.loopPending = a.kind == ActionKind::Rub && *a.rub.loopSound;
@@ -198,7 +253,7 @@ std::vector<autoplay::Step> LevelBase::closingSteps() {
   };
   next.ready = [popup](eng::Node* layer) {
     LevelUp* p = popup(layer);
-    return p && p->isTouchEnabled();
+    return p && p->hasComeIn();
   };
   next.from = [popup](eng::Node* layer) {
     LevelUp* p = popup(layer);

@@ -93,22 +93,29 @@ struct PlayerAction {
 // A row as a level writes it in its table. Node paths go from the scene
 // root ("MoneyDropBg/item1"), each name looked up under its own parent; ""
 // for the container timeline is the scene root's own.
-template <class L> struct ActionRow {
-  // A story chain: a member function of the level, with or without the
-  // row's number.
-  struct Chain {
-    std::function<void(L&, int)> fn;
-    Chain() = default;
-    Chain(void (L::*f)()) : fn([f](L& l, int) { (l.*f)(); }) {}
-    Chain(void (L::*f)(int)) : fn([f](L& l, int n) { (l.*f)(n); }) {}
-    explicit operator bool() const { return bool(fn); }
-  };
 
+// A story chain: a member function of the level, with or without the row's
+// number, called on the level that added the row.
+struct StoryChain {
+  std::function<void(void* level, int number)> fn;
+  StoryChain() = default;
+  template <class L>
+  StoryChain(void (L::*f)()) : fn([f](void* l, int) { (static_cast<L*>(l)->*f)(); }) {}
+  template <class L>
+  StoryChain(void (L::*f)(int)) : fn([f](void* l, int n) { (static_cast<L*>(l)->*f)(n); }) {}
+  explicit operator bool() const { return bool(fn); }
+};
+
+template <class L> struct ActionRow {
+  using Chain = StoryChain;
   const char* label = "";
   ActionKind kind = ActionKind::Tap;
   const char* node = "";
-  std::vector<const char*> targets; // drop zone, or rubbed zones
-  std::vector<const char*> painted; // Rub: what changes, where not the zone itself
+  // Drop zone, or rubbed zones in test order; and, for a rub, what changes
+  // where it is not the zone itself (same places).
+  static constexpr int kMaxTargets = 4;
+  const char* targets[kMaxTargets] = {};
+  const char* painted[kMaxTargets] = {};
   const char* marker = "";
   const char* timeline = ""; // the node whose timeline is the container
   int rest = -1;
@@ -122,7 +129,7 @@ template <class L> struct ActionRow {
   bool stays = false;
   RubRule rub;
   int number = 0; // handed to the chain (coin 3, sticker 2 …)
-  Chain then;
-  Chain picked;
-  Chain released;
+  StoryChain then;
+  StoryChain picked;
+  StoryChain released;
 };

@@ -157,6 +157,7 @@ void LevelBase::onEnter() {
 
 void LevelBase::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
+  checkContentRules();
   startLevel();
 }
 

@@ -276,10 +276,13 @@ private:
   void rubOver(PlayerAction& a);
   void finishRub(PlayerAction& a);
   bool meets(const eng::Node* a, const eng::Node* b) const;
+  // The content rules levels rely on, traced as "content-rule" records
+  // (the content check fails on them).
+  void checkContentRules();
+  void checkDragContainer(const PlayerAction& a);
   eng::Timeline* timelineOf(const std::string& nodePath);
-  PlayerAction& addAction(PlayerAction a, const char* nodePath,
-                          const std::vector<const char*>& targets,
-                          const std::vector<const char*>& painted, const char* marker,
+  PlayerAction& addAction(PlayerAction a, const char* nodePath, const char* const* targets,
+                          const char* const* painted, int count, const char* marker,
                           const char* timeline);
   autoplay::Step stepFor(const std::string& label) const;
 
@@ -318,9 +321,10 @@ template <class L> void LevelBase::addActions(L* self, const std::vector<ActionR
     a.stays = r.stays;
     a.rub = r.rub;
     int n = r.number;
-    if (r.then) a.done = [self, f = r.then.fn, n] { f(*self, n); };
-    if (r.picked) a.picked = [self, f = r.picked.fn, n] { f(*self, n); };
-    if (r.released) a.released = [self, f = r.released.fn, n] { f(*self, n); };
-    addAction(std::move(a), r.node, r.targets, r.painted, r.marker, r.timeline);
+    if (r.then) a.done = [self, f = r.then.fn, n] { f(self, n); };
+    if (r.picked) a.picked = [self, f = r.picked.fn, n] { f(self, n); };
+    if (r.released) a.released = [self, f = r.released.fn, n] { f(self, n); };
+    addAction(std::move(a), r.node, r.targets, r.painted, ActionRow<L>::kMaxTargets, r.marker,
+              r.timeline);
   }
 }

@@ -1,6 +1,10 @@
 #include "levels/Levels.h"
 
 #include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/GamePlaySceneDecorShop.h"
+#include "levels/GamePlaySceneFootSpa.h"
+#include "levels/GamePlaySceneReceptionScene.h"
+#include "levels/GamePlaySceneSpa.h"
 #include "levels/GamePlaySceneSuccessParty.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
@@ -17,11 +21,11 @@ struct LevelEntry {
 
 const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
-    {"GamePlaySceneDecorShop", nullptr},
-    {"GamePlaySceneReceptionScene", nullptr},
-    {"GamePlaySceneSpa", nullptr},
+    {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
+    {"GamePlaySceneReceptionScene", &GamePlaySceneReceptionScene::createScene},
+    {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
     {"GamePlayScenceNailColouring", nullptr},
-    {"GamePlaySceneFootSpa", nullptr},
+    {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
     {"GamePlayScenceFootNailColouring", nullptr},
     {"GamePlaySceneSandleMaking", nullptr},
     {"GamePlaySceneMagzine", nullptr},

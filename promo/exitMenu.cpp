@@ -1,5 +1,6 @@
 #include "promo/exitMenu.h"
 
+#include "base/NDKHelper.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -7,7 +8,6 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
-#include "base/NDKHelper.h"
 #include "promo/Promotion.h"
 #include "promo/promo_rules.h"
 
@@ -115,7 +115,7 @@ void exitMenu::loadDefault() {
 }
 
 void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& r) {
-  if (!(r.succeeded && r.status == 200)) {
+  if (!promo::answerCounts(r)) {
     loadDefault();
     return;
   }
@@ -149,6 +149,14 @@ void exitMenu::onBackKey() {
     closeDialog();
   else
     openDialog();
+}
+
+bool exitMenu::isOpenOn(const eng::Node* layer) {
+  if (!layer) return false;
+  for (auto& child : layer->getChildren())
+    if (auto* dialog = dynamic_cast<const exitMenu*>(child.get()); dialog && dialog->isOpen())
+      return true;
+  return false;
 }
 
 void exitMenu::openDialog() {

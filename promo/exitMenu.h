@@ -39,6 +39,9 @@ public:
   void onExit() override;
 
   bool isOpen() const { return open_; }
+  // Whether an exit dialog of this layer is open (its buttons and no others
+  // answer then).
+  static bool isOpenOn(const eng::Node* layer);
   bool isReady() const { return ready_; }
   int iconRow() const { return exit_.iconRow; }
   bool hasPanel() const { return exit_.root != nullptr; }

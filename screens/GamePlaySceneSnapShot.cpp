@@ -95,6 +95,7 @@ void GamePlaySceneSnapShot::showNoPhoto() {
 
 void GamePlaySceneSnapShot::eventHandler(eng::MenuItemImage* sender) {
   if (!sender || (sender != homeItem_ && sender != replayItem_)) return;
+  if (exitMenu::isOpenOn(this)) return; // the dialog's buttons only
   stopAllEffect();
   playEffect("sounds/selection.mp3");
   sender->setEnabled(false);

@@ -7,6 +7,7 @@
 #include "engine/scene_file.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
 #include <cstdint>
@@ -90,7 +91,7 @@ void LevelUp::runSceneNumber(int n) {
 }
 
 bool LevelUp::onTouchBegan(eng::Vec2 location) {
-  if (!touchEnabled_ || !bg_) return false;
+  if (!touchEnabled_ || !bg_ || exitMenu::isOpenOn(owner_)) return false;
   eng::Vec2 p = bg_->convertToNodeSpace(location);
   playEffect("sounds/selection.mp3");
   auto hit = [&](eng::Node* button) { return button && button->getBoundingBox().containsPoint(p); };

@@ -17,6 +17,7 @@ class ParticleSystem;
 
 class LevelUp : public Animations, public Music {
 public:
+  LevelUp() : Animations(KeepSceneTouch{}) {}
   // A popup for `level`, ready to be added; nullptr when it cannot be built.
   static std::shared_ptr<LevelUp> createLevelUp(eng::Menu* menu, eng::Node* layer, int level);
   bool init(eng::Menu* menu, eng::Node* layer, int level);
@@ -27,6 +28,8 @@ public:
   void runSceneNumber(int n);
 
   bool isTouchEnabled() const { return touchEnabled_; }
+  // The board has dropped in and its stars have come: what the child sees.
+  bool hasComeIn() const { return touchEnabled_ && timeline_ && !timeline_->isPlaying(); }
   int rating() const { return rating_; }
   eng::Node* panel() const { return bg_; }
 

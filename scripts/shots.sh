@@ -51,12 +51,11 @@ from PIL import Image, ImageDraw
 steps, out = sys.argv[1], sys.argv[2]
 shots = collections.defaultdict(list)
 for f in sorted(os.listdir(steps)):
-    # <screen>-<nn>.png after step nn-1; <screen>-<nn>-ready.png when step
-    # nn-1 is offered, before it is taken
+    # <screen>-<nn>.png after step nn-1; <screen>-<nn>-ready.png when it was offered
     m = re.fullmatch(r"(.+?)-(\d+)(-ready)?\.png", f)
     if m:
-        ready = bool(m.group(3))
-        shots[m.group(1)].append(((int(m.group(2)), not ready), ready, os.path.join(steps, f)))
+        shots[m.group(1)].append((int(m.group(2)), 0 if m.group(3) else 1,
+                                  os.path.join(steps, f)))
 
 thumb_w, thumb_h, columns, pad, caption = 160, 240, 6, 8, 16
 for screen, items in sorted(shots.items()):
@@ -67,7 +66,7 @@ for screen, items in sorted(shots.items()):
                               pad + 22 + rows * (thumb_h + caption + pad)), (40, 40, 48))
     draw = ImageDraw.Draw(sheet)
     draw.text((pad, pad), "%s: %d pictures" % (screen, len(items)), fill=(255, 255, 255))
-    for i, ((index, _), ready, path) in enumerate(items):
+    for i, (index, after, path) in enumerate(items):
         x = pad + (i % columns) * (thumb_w + pad)
         y = pad + 22 + (i // columns) * (thumb_h + caption + pad)
         try:
@@ -75,10 +74,8 @@ for screen, items in sorted(shots.items()):
         except OSError:
             picture = Image.new("RGB", (thumb_w, thumb_h), (120, 0, 0))
         sheet.paste(picture, (x, y))
-        if index == 0:
-            text = "settled"
-        else:
-            text = ("step %d offered" if ready else "after step %d") % (index - 1)
+        text = ("settled" if index == 0 else
+                "after step %d" % (index - 1) if after else "step %d offered" % (index - 1))
         draw.text((x, y + thumb_h + 2), text, fill=(220, 220, 220))
     path = os.path.join(out, screen + "-sheet.png")
     sheet.save(path)

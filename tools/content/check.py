@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays every walkthrough headless and fails, listing each one, when a run
 does not reach its end or the trace shows content that was looked up and is
-not there (a node, animation, picture, particle file, sound or scene file).
+not there (a node, animation, picture, particle file, sound or scene file) or
+that breaks a content rule the levels rely on.
 
 Once all ten levels have walkthroughs it also plays the whole game from
 launch to level 10's end panel and checks the story: the ten levels entered
@@ -43,13 +44,20 @@ def run(binary, content, args):
 
 
 def missing_content(records):
-    missing = []
+    """Content looked up and not there, and content that breaks a rule the
+    levels rely on ("content-rule" records), once each."""
+    lines = []
     for rec in records:
         if rec.get("event") == "missing":
-            item = (rec.get("kind", "?"), rec.get("name", "?"))
-            if item not in missing:
-                missing.append(item)
-    return ["missing %s: %s" % item for item in missing]
+            line = "missing %s: %s" % (rec.get("kind", "?"), rec.get("name", "?"))
+        elif rec.get("event") == "content-rule":
+            line = "content rule %s: %s" % (rec.get("rule", rec.get("kind", "?")),
+                                             rec.get("name", "?"))
+        else:
+            continue
+        if line not in lines:
+            lines.append(line)
+    return lines
 
 
 def story_faults(records):

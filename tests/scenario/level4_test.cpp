@@ -1,0 +1,257 @@
+// Level 4, the hand spa: the story played by its walkthrough with the
+// script's timings, rubbing counted in moves (the towel's 236th move, the
+// gel's 250th), the gel going quiet off the hand and when let go, the nail
+// cutter's replay and its end once the filing starts, and the ways out:
+// home, next, and the level-up popup of the level before.
+#include "harness.h"
+
+#include "engine/node.h"
+#include "engine/timeline.h"
+#include "levels/GamePlaySceneSpa.h"
+#include "levels/Levels.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+struct Level4Test : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  std::vector<autoplay::Step> walk;
+  std::size_t done = 0;
+
+  void SetUp() override {
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    h->run(screens::level(4));
+  }
+
+  GamePlaySceneSpa* level() { return dynamic_cast<GamePlaySceneSpa*>(h->find("GamePlaySceneSpa")); }
+  // Plays the walkthrough up to (not including) the step labelled so.
+  void playTo(const std::string& label) {
+    if (walk.empty()) walk = level()->walkthrough();
+    for (; done < walk.size() && walk[done].label != label; ++done)
+      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
+  }
+  const PlayerAction& row(const std::string& label) {
+    const PlayerAction* a = level()->findAction(label);
+    EXPECT_NE(a, nullptr) << label;
+    static PlayerAction none;
+    return a ? *a : none;
+  }
+  eng::Node* node(const std::string& path) { return h->find("GamePlaySceneSpa/Spa/" + path); }
+  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
+  std::vector<double> soundTimes(const std::string& file) {
+    std::vector<double> out;
+    for (auto& r : h->events("sound"))
+      if (r.str("file") == file) out.push_back(r.t);
+    return out;
+  }
+  double readyTime() {
+    auto r = h->first("scene", [](const eng::TraceRecord& r) {
+      return r.str("name") == "GamePlaySceneSpa" && r.str("phase") == "ready";
+    });
+    return r ? r->t : -1;
+  }
+  // Waits for the row, picks its item up and brings it onto `at` (the
+  // first move over the target), one frame a touch.
+  void pickOnto(const std::string& label, eng::Vec2 at) {
+    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 20)) << label;
+    h->touchBegin(centre(row(label).node));
+    h->step();
+    h->touchMove(at);
+    h->step();
+  }
+  // Small strokes over `at`, one move a frame.
+  void rub(eng::Vec2 at, int moves) {
+    for (int i = 0; i < moves; ++i) {
+      h->touchMove(at + eng::Vec2{i % 2 ? -4.0 : 4.0, 0});
+      h->step();
+    }
+  }
+  int popups() { return int(h->events("popup").size()); }
+};
+
+#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
+
+// The --autoplay run: every step, the rubs included, reaches the level-up
+// popup for level 4, with the opening's waits and no missing content.
+TEST_F(Level4Test, WalkthroughPlaysTheSpaToTheLevelUpPopup) {
+  playTo("level-up popup: next level");
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
+  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  auto popup = h->events("popup");
+  ASSERT_EQ(popup.size(), 1u);
+  EXPECT_EQ(popup[0].num("level"), 4);
+
+  double t0 = readyTime();
+  ASSERT_EQ(soundTimes("sounds/handSpastart.mp3").size(), 1u);
+  EXPECT_AT(soundTimes("sounds/handSpastart.mp3")[0], t0);
+  ASSERT_FALSE(soundTimes("sounds/popup-come.mp3").empty());
+  EXPECT_AT(soundTimes("sounds/popup-come.mp3")[0], t0 + 3);
+  ASSERT_EQ(soundTimes("sounds/handspa/1.mp3").size(), 1u);
+  EXPECT_AT(soundTimes("sounds/handspa/1.mp3")[0], t0 + 3 + 1.3333);
+  // The steamer is offered 2 + 1.5 + 1.3333 s after the voice.
+  ASSERT_EQ(soundTimes("sounds/steamstr.mp3").size(), 1u);
+  EXPECT_AT(soundTimes("sounds/steamstr.mp3")[0], t0 + 3 + 1.3333 + 2 + 1.5 + 1.3333);
+  // The plucker's two clicks, then the popup 1.6666 + 2 s after the second
+  // (it shows in the frame after it is built).
+  auto clicks = soundTimes("sounds/selection.mp3");
+  ASSERT_GE(clicks.size(), 2u);
+  EXPECT_NEAR(popup[0].t, clicks.back() + 1.6666 + 2 + kFrame, kFrame + 1e-6);
+
+  // The popup's next starts level 5.
+  playTo("");
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == levels::className(5) && r.str("phase") == "enter";
+  }));
+}
+
+// Moves are counted, not distance: after the shower the towel's mask is
+// full, 235 moves take it to 20 and the 236th ends the step.
+TEST_F(Level4Test, TowelEndsOnTheMoveThatClearsTheWetMask) {
+  playTo("towel");
+  eng::Node* wet = node("Mask3");
+  ASSERT_TRUE(h->advanceUntil([&] { return row("towel").enabled; }, 20));
+  EXPECT_EQ(wet->getOpacity(), 255);
+  pickOnto("towel", centre(wet)); // move 1
+  rub(centre(wet), 234);
+  EXPECT_EQ(wet->getOpacity(), 20);
+  EXPECT_TRUE(row("towel").enabled);
+  h->clearTrace();
+  rub(centre(wet), 1);
+  EXPECT_EQ(wet->getOpacity(), 0);
+  EXPECT_FALSE(row("towel").enabled);
+  EXPECT_FALSE(row("towel").dragging);
+  h->touchEnd(centre(wet));
+  // The towel goes back, the bottle comes and is offered 1 + 1.5 + 1 s on.
+  h->advance(3.5 - 2 * kFrame);
+  EXPECT_FALSE(row("bottle").enabled);
+  h->advance(2 * kFrame);
+  EXPECT_TRUE(row("bottle").enabled);
+}
+
+// The gel grows its mask by 0.004 a move and is in after 250 moves (the
+// sum never lands exactly on 1); off the hand, and when let go, the
+// rubbing goes quiet and starts again only after a new pick.
+TEST_F(Level4Test, GelIsInAfter250MovesAndGoesQuietOffTheHand) {
+  playTo("hand gel");
+  eng::Node* mask = node("Mask4");
+  eng::Vec2 onHand = centre(mask);
+  pickOnto("hand gel", onHand); // move 1
+  EXPECT_EQ(soundTimes("sounds/rubbing.mp3").size(), 1u);
+  rub(onHand, 99);
+  EXPECT_NEAR(mask->getScaleX(), 0.4, 1e-3);
+
+  h->clearTrace();
+  h->touchMove({600, 700}); // off the hand
+  h->step();
+  EXPECT_TRUE(h->first("stop-effects"));
+  rub(onHand, 10);
+  EXPECT_FALSE(h->played("sounds/rubbing.mp3")); // not until it is picked again
+
+  h->clearTrace();
+  h->touchEnd(onHand);
+  h->step();
+  EXPECT_TRUE(h->first("stop-effects"));
+  ASSERT_TRUE(h->advanceUntil([&] { return !row("hand gel").dragging; }, 1));
+  h->advance(0.5);
+  pickOnto("hand gel", onHand); // move 111
+  EXPECT_TRUE(h->played("sounds/rubbing.mp3"));
+  rub(onHand, 138);
+  EXPECT_TRUE(row("hand gel").enabled);
+  rub(onHand, 1); // the 250th
+  EXPECT_FALSE(row("hand gel").enabled);
+  EXPECT_FALSE(row("hand gel").node->isVisible());
+  EXPECT_NEAR(mask->getScaleX(), 1.0, 1e-3);
+  EXPECT_TRUE(h->played("sounds/gel-apply.mp3"));
+  h->touchEnd(onHand);
+  ASSERT_TRUE(h->advanceUntil([&] { return row(SpaLevel::kCutter1).enabled; }, 5));
+}
+
+// The cutter's second pass may be replayed while the filler comes in; once
+// the filing starts the cutter is put away, so the filing, the cotton and
+// the plucker run once and the level-up popup shows once, however often the
+// child taps the tools afterwards.
+TEST_F(Level4Test, CutterReplaysUntilTheFilingStartsAndTheLevelEndsOnce) {
+  playTo(SpaLevel::kFiller1);
+  ASSERT_TRUE(h->advanceUntil([&] { return row(SpaLevel::kFiller1).enabled; }, 20));
+  ASSERT_TRUE(row(SpaLevel::kCutter2).enabled);
+  eng::Vec2 cutter = centre(row(SpaLevel::kCutter2).node);
+  eng::Timeline* tray = row(SpaLevel::kCutter2).container;
+
+  h->clearTrace();
+  h->tap(cutter); // the replay
+  EXPECT_EQ(tray->currentAnimation(), "NailCutterWorking2");
+  EXPECT_FALSE(row(SpaLevel::kFiller1).enabled); // not while the cutter works
+  h->advance(0.5 + kFrame);
+  EXPECT_TRUE(h->played("sounds/Nails-cutter.mp3"));
+  ASSERT_TRUE(h->advanceUntil([&] { return row(SpaLevel::kFiller1).enabled; }, 8));
+  // Its tool loop ended with the pass: no snip after it.
+  h->clearTrace();
+  h->advance(1);
+  EXPECT_FALSE(h->played("sounds/Nails-cutter.mp3"));
+
+  h->tap(centre(row(SpaLevel::kFiller1).node));
+  EXPECT_EQ(tray->currentAnimation(), "NailFillerWorking1");
+  EXPECT_FALSE(row(SpaLevel::kCutter2).enabled);
+  ++done; // filler pass 1, tapped here
+  playTo("level-up popup: next level");
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
+  for (eng::Vec2 p :
+       {cutter, centre(row(SpaLevel::kFiller1).node), centre(row(SpaLevel::kFiller2).node)}) {
+    h->tap(p);
+    h->advance(1);
+  }
+  h->advance(30);
+  EXPECT_EQ(popups(), 1);
+}
+
+// Home stores 4, so the map's hint marks level 5; next starts level 5 at
+// any moment, even while a step's chain runs.
+TEST_F(Level4Test, HomeStoresFourAndNextStartsLevelFive) {
+  playTo("flower petals");
+  h->tap(centre(row("flower petals").node)); // its chain runs
+  h->advance(2);
+  h->tap(centre(level()->homeButton()));
+  EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 4);
+  ASSERT_TRUE(h->advanceUntilEvent(
+      "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 2));
+  auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->hintRow(), 4);
+
+  h->run(screens::level(4));
+  h->advance(12);
+  h->clearTrace();
+  h->tap(centre(level()->nextButton()));
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == levels::className(5) && r.str("phase") == "enter";
+  }));
+}
+
+// The level-up popup of level 3 leads on to this level.
+TEST_F(Level4Test, LevelThreePopupNextStartsTheSpa) {
+  auto popup = LevelUp::createLevelUp(nullptr, level(), 3);
+  ASSERT_NE(popup, nullptr);
+  level()->addChild(popup, 20);
+  popup->showLevel();
+  h->advance(3);
+  h->clearTrace();
+  h->tap(centre(popup->panel()->getChildByName("next")));
+  ASSERT_TRUE(h->advanceUntilEvent(
+      "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 3));
+  EXPECT_NE(level(), nullptr);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == "GamePlaySceneSpa" && r.str("phase") == "enter";
+  }));
+}
+
+} // namespace

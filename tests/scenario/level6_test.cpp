@@ -1,0 +1,276 @@
+// Level 6, the foot spa: the story played by its walkthrough with the
+// script's timings; the scrub, heard only while it touches both masks,
+// silent once let go, done when both masks reach full size; the cream's two
+// places to go back to; skin tones chosen again and again, and the fourth
+// button that ends the level once; and the ways in and out.
+#include "harness.h"
+
+#include "engine/director.h"
+#include "engine/node.h"
+#include "levels/GamePlaySceneFootSpa.h"
+#include "levels/Levels.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+struct Level6Test : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  std::vector<autoplay::Step> walk;
+  std::size_t done = 0;
+
+  void SetUp() override {
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    h->run(screens::level(6));
+  }
+
+  GamePlaySceneFootSpa* level() {
+    return dynamic_cast<GamePlaySceneFootSpa*>(h->find("GamePlaySceneFootSpa"));
+  }
+  void playTo(const std::string& label) {
+    if (walk.empty()) walk = level()->walkthrough();
+    for (; done < walk.size() && walk[done].label != label; ++done)
+      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
+  }
+  const PlayerAction& row(const std::string& label) {
+    const PlayerAction* a = level()->findAction(label);
+    EXPECT_NE(a, nullptr) << label;
+    static PlayerAction none;
+    return a ? *a : none;
+  }
+  eng::Node* node(const std::string& path) {
+    return h->find("GamePlaySceneFootSpa/FootSpa/" + path);
+  }
+  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
+  std::vector<double> soundTimes(const std::string& file) {
+    std::vector<double> out;
+    for (auto& r : h->events("sound"))
+      if (r.str("file") == file) out.push_back(r.t);
+    return out;
+  }
+  double readyTime() {
+    auto r = h->first("scene", [](const eng::TraceRecord& r) {
+      return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "ready";
+    });
+    return r ? r->t : -1;
+  }
+  void pickOnto(const std::string& label, eng::Vec2 at) {
+    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 30)) << label;
+    h->touchBegin(centre(row(label).node));
+    h->step();
+    h->touchMove(at);
+    h->step();
+  }
+  void rub(eng::Vec2 at, int moves) {
+    for (int i = 0; i < moves; ++i) {
+      h->touchMove(at + eng::Vec2{i % 2 ? -4.0 : 4.0, 0});
+      h->step();
+    }
+  }
+  // Rubs until the row is done (at most `moves`); the moves it took.
+  int rubUntilDone(const std::string& label, eng::Vec2 at, int moves) {
+    int n = 0;
+    while (n < moves && row(label).enabled) {
+      rub(at, 1);
+      ++n;
+    }
+    return n;
+  }
+  int count(const std::string& event) { return int(h->events(event).size()); }
+  bool shows(eng::Node* n, const std::string& picture) {
+    auto* s = dynamic_cast<eng::Sprite*>(n);
+    return s && s->getTexture() == h->director().textures().get(picture);
+  }
+};
+
+#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
+
+// The --autoplay run, rubs included, reaches the level-up popup for level
+// 6 once, with the opening's waits and no missing content; the popup's next
+// starts level 7.
+TEST_F(Level6Test, WalkthroughPlaysTheFootSpaToTheLevelUpPopup) {
+  playTo("level-up popup: next level");
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
+  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  auto popup = h->events("popup");
+  ASSERT_EQ(popup.size(), 1u);
+  EXPECT_EQ(popup[0].num("level"), 6);
+
+  double t0 = readyTime();
+  ASSERT_EQ(soundTimes("sounds/footspastart.mp3").size(), 1u);
+  EXPECT_AT(soundTimes("sounds/footspastart.mp3")[0], t0);
+  ASSERT_FALSE(soundTimes("sounds/popup-come.mp3").empty());
+  EXPECT_AT(soundTimes("sounds/popup-come.mp3")[0], t0 + 3);
+  ASSERT_EQ(soundTimes("sounds/foot-spa/1.mp3").size(), 1u);
+  EXPECT_AT(soundTimes("sounds/foot-spa/1.mp3")[0], t0 + 3 + 1.3333);
+  // The steamer, switched on, is ready to go off 6 s later.
+  auto on = soundTimes("sounds/steamerfootsre.mp3");
+  auto running = soundTimes("sounds/steamerrunnn.mp3");
+  ASSERT_EQ(on.size(), 1u);
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_AT(running[0], on[0] + 6);
+
+  playTo("");
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == levels::className(7) && r.str("phase") == "enter";
+  }));
+}
+
+// The scrub grows both masks at once; over one mask alone every move
+// silences the rubbing; let go over both, the rubbing stops with the
+// finger; both masks reach full size after 250 moves each.
+TEST_F(Level6Test, ScrubIsHeardOverBothMasksStopsWhenLetGoAndEndsAtFullSize) {
+  playTo("scrub");
+  eng::Node* m1 = node("FootItemBg/Mask1");
+  eng::Node* m2 = node("FootItemBg/Mask2");
+  eng::Vec2 both = (centre(m1) + centre(m2)) * 0.5;
+  eng::Vec2 oneOnly = centre(m1) - eng::Vec2{60, 0};
+  pickOnto("scrub", both); // move 1 on each mask
+  EXPECT_EQ(soundTimes("sounds/maskrrr.mp3").size(), 1u);
+  rub(both, 9);
+  EXPECT_NEAR(m1->getScaleX(), 0.04, 1e-4);
+  EXPECT_NEAR(m2->getScaleX(), 0.04, 1e-4);
+
+  h->clearTrace();
+  rub(oneOnly, 5);
+  EXPECT_EQ(count("stop-effects"), 5); // Mask2's test, on every move
+  EXPECT_NEAR(m1->getScaleX(), 0.06, 1e-4);
+  EXPECT_NEAR(m2->getScaleX(), 0.04, 1e-4);
+
+  // Picked again, the loop comes back; let go over both masks, it stops.
+  h->touchEnd(oneOnly);
+  h->step();
+  h->advance(0.5);
+  pickOnto("scrub", both);
+  ASSERT_EQ(soundTimes("sounds/maskrrr.mp3").size(), 1u);
+  h->clearTrace();
+  h->touchEnd(both);
+  h->step();
+  EXPECT_EQ(count("stop-effects"), 1);
+
+  h->advance(0.5);
+  pickOnto("scrub", both);
+  int moves = rubUntilDone("scrub", both, 300);
+  // Mask2 had 11 moves before this pick, so 239 more end the rub.
+  EXPECT_EQ(moves, 250 - 11 - 1);
+  EXPECT_FLOAT_EQ(m1->getScaleX(), 1.0f);
+  EXPECT_FLOAT_EQ(m2->getScaleX(), 1.0f);
+  EXPECT_TRUE(h->played("sounds/maskaa.mp3"));
+  h->touchEnd(both);
+  h->advance(0.5 + 1.5 + kFrame);
+  EXPECT_TRUE(row("cream").enabled);
+}
+
+// The cream let go glides back to where it waited; once it is on, it goes
+// to its own place.
+TEST_F(Level6Test, CreamGoesBackToOnePlaceWhenLetGoAndAnotherWhenDone) {
+  playTo("cream");
+  eng::Node* m3 = node("FootItemBg/Mask3");
+  eng::Node* m4 = node("FootItemBg/Mask4");
+  eng::Vec2 both = (centre(m3) + centre(m4)) * 0.5;
+  eng::Node* cream = nullptr;
+  pickOnto("cream", both);
+  cream = row("cream").node;
+  rub(both, 20);
+  EXPECT_EQ(m3->getOpacity(), 21);
+  h->touchEnd(both);
+  h->advance(0.4);
+  EXPECT_NEAR(cream->getPosition().x, 49.8, 0.01);
+  EXPECT_NEAR(cream->getPosition().y, 240.59, 0.01);
+
+  pickOnto("cream", both);
+  rubUntilDone("cream", both, 600);
+  EXPECT_EQ(m3->getOpacity(), 255);
+  EXPECT_EQ(m4->getOpacity(), 255);
+  h->touchEnd(both);
+  h->advance(0.4);
+  EXPECT_NEAR(cream->getPosition().x, 80.4, 0.01);
+  EXPECT_NEAR(cream->getPosition().y, 221.2, 0.01);
+}
+
+// Tones can be chosen again and again: each shows the feet's own skin at
+// full opacity and waits, unrubbed, on the second picture; one rubbed in
+// hides the first. The fourth button ends the level, rubbed in or not, and
+// takes every button of the grid with it.
+TEST_F(Level6Test, TonesChosenAgainAndTheFourthButtonEndsTheLevelOnce) {
+  playTo("skin-tone box");
+  eng::Node* foot1 = node("foot1");
+  eng::Node* foot2 = node("foot2");
+  ASSERT_TRUE(h->play(walk[done++], level())); // the box opens the grid
+  ASSERT_TRUE(h->advanceUntil([&] { return row("skin tone 1").enabled; }, 3));
+  auto tap = [&](const std::string& label) { h->tap(centre(row(label).node)); };
+
+  tap("skin tone 2");
+  EXPECT_EQ(foot1->getOpacity(), 255);
+  EXPECT_EQ(foot2->getOpacity(), 0);
+  EXPECT_TRUE(shows(foot2, "legs/2.png"));
+  pickOnto("applicator", centre(foot2));
+  int moves = 1 + rubUntilDone("applicator", centre(foot2), 300);
+  EXPECT_EQ(moves, 241); // 240 moves up to 240, the next one ends it
+  EXPECT_EQ(foot2->getOpacity(), 255);
+  EXPECT_EQ(foot1->getOpacity(), 0);
+  h->touchEnd(centre(foot2));
+  h->advance(0.5);
+  EXPECT_FALSE(row("applicator").node->isVisible());
+
+  tap("skin tone 3");
+  EXPECT_EQ(foot1->getOpacity(), 255);
+  EXPECT_EQ(foot2->getOpacity(), 0);
+  EXPECT_TRUE(shows(foot2, "legs/3.png"));
+  EXPECT_TRUE(row("applicator").enabled);
+  EXPECT_TRUE(row("applicator").node->isVisible());
+  pickOnto("applicator", centre(foot2)); // a new tone is rubbed in from the start
+  EXPECT_EQ(foot2->getOpacity(), 1);
+  h->touchEnd(centre(foot2));
+  h->step();
+
+  tap("done");
+  for (const char* label : {"skin tone 1", "skin tone 2", "skin tone 3", "done", "applicator"})
+    EXPECT_FALSE(row(label).enabled) << label;
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 5));
+  h->clearTrace();
+  for (const char* label : {"skin tone 1", "skin tone 2", "done"}) tap(label);
+  h->advance(5);
+  EXPECT_FALSE(h->played("sounds/choose-skin-tone.mp3"));
+  EXPECT_FALSE(h->first("popup"));
+}
+
+// Home stores 6, so the map's hint marks level 7; the level-up popup of
+// level 5 leads on to this level.
+TEST_F(Level6Test, HomeStoresSixAndLevelFivePopupLeadsHere) {
+  h->advance(8);
+  h->tap(centre(level()->homeButton()));
+  EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 6);
+  ASSERT_TRUE(h->advanceUntilEvent(
+      "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 2));
+  auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->hintRow(), 6);
+
+  h->run(screens::level(6));
+  h->advance(1);
+  ASSERT_NE(level(), nullptr);
+  auto popup = LevelUp::createLevelUp(nullptr, level(), 5);
+  ASSERT_NE(popup, nullptr);
+  level()->addChild(popup, 20);
+  popup->showLevel();
+  h->advance(3);
+  h->clearTrace();
+  h->tap(centre(popup->panel()->getChildByName("next")));
+  ASSERT_TRUE(h->advanceUntilEvent(
+      "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 3));
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "enter";
+  }));
+  EXPECT_NE(level(), nullptr);
+}
+
+} // namespace
