@@ -82,10 +82,6 @@ const char* const kSalonMusic = "sounds/bg.mp3";
 
 using Level = GamePlaySceneSuccessParty;
 
-// GCC counts the fields a designated row leaves to their defaults as missing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 // What the child does, in the order the touches are tested: the tick, the
 // three category buttons (each opens the grid on its category, as often as
 // the child likes), then the party things, each tapped once when its turn
@@ -152,7 +148,6 @@ const std::vector<ActionRow<Level>> Level::kActions = {
     {.label = kThing[8], .node = "item8", .rest = 1080, .plays = "eat7", .then = &Level::cakeEaten},
     {.label = kThing[9], .node = "item9", .then = &Level::musicStarts},
 };
-#pragma GCC diagnostic pop
 
 GamePlaySceneSuccessParty::GamePlaySceneSuccessParty() : LevelBase(kLayout) {}
 

@@ -248,7 +248,9 @@ TEST_F(Level10Test, PhotoFailsAndGivesBackOrLeavesForThePhotoScreen) {
     start(c.saves);
     playTo(c.fromEndPanel ? "end panel: capture" : "dish 2");
     auto* l = level();
-    if (c.fromEndPanel) ASSERT_TRUE(h->advanceUntil([&] { return l->isEndPanelSettled(); }, 10));
+    if (c.fromEndPanel) {
+      ASSERT_TRUE(h->advanceUntil([&] { return l->isEndPanelSettled(); }, 10));
+    }
     eng::Node* button = c.fromEndPanel ? l->endPanelButton("capture") : l->photoButton();
     std::vector<eng::Node*> shown;
     for (eng::Node* n :
@@ -319,7 +321,9 @@ TEST_F(Level10Test, LeavingDuringTheDancePutsTheSalonMusicBack) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "sounds/bg.mp3");
     // The map's hint goes back to the first level, not past the last.
-    if (!c.photo) EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 0);
+    if (!c.photo) {
+      EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 0);
+    }
   }
 }
 
@@ -352,8 +356,9 @@ TEST_F(Level10Test, EndPanelButtonsAloneAnswerOverIt) {
     h->tap(centre(level()->endPanelButton(c.button)));
     ASSERT_TRUE(h->advanceUntil([&] { return !entered().empty(); }, 10));
     EXPECT_EQ(entered()[0], c.next);
-    if (std::string(c.button) == "home")
+    if (std::string(c.button) == "home") {
       EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 0);
+    }
   }
 }
 
