@@ -9,6 +9,7 @@
 #include "levels/GamePlaySceneReceptionScene.h"
 #include "levels/GamePlaySceneSandleMaking.h"
 #include "levels/GamePlaySceneSpa.h"
+#include "levels/GamePlaySceneSuccessParty.h"
 #include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
@@ -32,7 +33,7 @@ const std::array<LevelEntry, kCount> kLevels = {{
     {"GamePlayScenceFootNailColouring", &GamePlayScenceFootNailColouring::createScene},
     {"GamePlaySceneSandleMaking", &GamePlaySceneSandleMaking::createScene},
     {"GamePlaySceneMagzine", &GamePlaySceneMagzine::createScene},
-    {"GamePlaySceneSuccessParty", nullptr},
+    {"GamePlaySceneSuccessParty", &GamePlaySceneSuccessParty::createScene},
 }};
 
 } // namespace

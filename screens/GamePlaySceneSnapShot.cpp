@@ -68,20 +68,29 @@ void GamePlaySceneSnapShot::showPhoto() {
   addChild(photo, 0);
   photo_ = photo.get();
 
-  // Fill the window exactly, each direction on its own.
-  eng::Size window = d.getFrameSize();
-  eng::Rect box = photo->getBoundingBox();
-  photo->setScale(window.width / box.size.width, window.height / box.size.height);
+  fillView(photo.get());
 }
 
+// The view stretches the design area over the window, so a picture that
+// covers the visible area in design points fills the window at any size; the
+// capture's pixels count as points, each direction on its own.
+void GamePlaySceneSnapShot::fillView(eng::Node* picture) {
+  auto& d = eng::Director::instance();
+  eng::Size visible = d.getVisibleSize();
+  eng::Rect box = picture->getBoundingBox();
+  if (box.size.width <= 0 || box.size.height <= 0) return;
+  picture->setPosition(d.getVisibleOrigin());
+  picture->setScale(visible.width / box.size.width, visible.height / box.size.height);
+}
+
+// Without a usable capture the screen still looks like the game: the empty
+// photo card, with both buttons as usual.
 void GamePlaySceneSnapShot::showNoPhoto() {
-  auto bg = eng::ColorLayer::create({250, 214, 228}, 255, {640, 960});
-  bg->setName("noPhoto");
-  addChild(bg, 0);
-  auto line = eng::Label::create("No photo yet", 32);
-  line->setPosition(320, 520);
-  line->setColor({120, 40, 90});
-  bg->addChild(line, 1);
+  auto card = eng::Sprite::create(kNoPhotoPicture);
+  card->setAnchorPoint({0, 0});
+  card->setName("noPhoto");
+  addChild(card, 0);
+  fillView(card.get());
 }
 
 void GamePlaySceneSnapShot::eventHandler(eng::MenuItemImage* sender) {

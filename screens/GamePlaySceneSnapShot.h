@@ -13,6 +13,8 @@ class GamePlaySceneSnapShot : public loadAd {
 public:
   // The capture the last level wrote into the writable folder.
   static constexpr const char* kPhotoFile = "GalleryImageName.png";
+  // Shown in its place when there is no usable capture.
+  static constexpr const char* kNoPhotoPicture = "SnapShot/noPhoto.png";
 
   // A plain scene holding one new layer.
   static std::shared_ptr<eng::Scene> createScene();
@@ -26,6 +28,7 @@ public:
 private:
   void showPhoto();
   void showNoPhoto();
+  static void fillView(eng::Node* picture);
 
   eng::MenuItemImage* homeItem_ = nullptr;
   eng::MenuItemImage* replayItem_ = nullptr;

@@ -402,6 +402,24 @@ double lastTraceTime(const std::string& file) {
   return at == std::string::npos ? 0 : std::atof(last.c_str() + at + 4);
 }
 
+// The layer class of the last scene the trace entered: where a run that did
+// not reach the end stopped.
+std::string lastSceneEntered(const std::string& file) {
+  std::ifstream in(file);
+  std::string line, name;
+  const std::string key = "\"name\":\"";
+  while (std::getline(in, line)) {
+    if (line.find("\"event\":\"scene\"") == std::string::npos ||
+        line.find("\"phase\":\"enter\"") == std::string::npos)
+      continue;
+    auto at = line.find(key);
+    if (at == std::string::npos) continue;
+    auto end = line.find('"', at + key.size());
+    if (end != std::string::npos) name = line.substr(at + key.size(), end - at - key.size());
+  }
+  return name;
+}
+
 // The program headless in a child process of its own, so that its peak
 // memory is its own: game seconds per wall second and the peak.
 void runProgram(benchmark::State& state, const std::string& what, std::vector<std::string> extra,
@@ -440,8 +458,10 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
   state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
   state.counters["peak_rss_MB"] = peakMb;
   state.counters["reached_end"] = reached;
-  state.SetLabel(dataInMemory ? "headless, offscreen renderer, data folder in memory"
-                              : "headless, offscreen renderer");
+  std::string label = dataInMemory ? "headless, offscreen renderer, data folder in memory"
+                                   : "headless, offscreen renderer";
+  if (!reached) label += "; stopped in " + lastSceneEntered(trace);
+  state.SetLabel(label);
   std::filesystem::remove_all(data);
 }
 

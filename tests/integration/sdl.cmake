@@ -24,3 +24,10 @@ gtest_discover_tests(sdl_integration_tests TEST_FILTER "${SDL_GL_TESTS}" DISCOVE
 # not part of the suite.
 add_executable(sdl_look_demo ${CMAKE_CURRENT_LIST_DIR}/sdl/look_demo.cpp)
 target_link_libraries(sdl_look_demo PRIVATE platform_sdl platform_desktop)
+
+# Game screens drawn by the offscreen renderer at window sizes other than the
+# design's.
+add_executable(sdl_screen_tests ${CMAKE_CURRENT_LIST_DIR}/sdl/photo_screen_test.cpp)
+target_link_libraries(sdl_screen_tests PRIVATE harness platform_sdl GTest::gtest_main)
+gtest_discover_tests(sdl_screen_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -1,5 +1,5 @@
 // The photo screen: the capture stretched over the whole window, its two
-// buttons, and a plain screen when there is no usable capture.
+// buttons, and the empty photo card when there is no usable capture.
 #include "harness.h"
 
 #include "engine/render.h"
@@ -22,11 +22,11 @@ struct SnapShotTest : ::testing::Test {
   GamePlaySceneSnapShot* screen = nullptr;
 
   void SetUp() override { fresh(); }
-  // A window of 1080 × 1920 pixels, as on a large phone.
-  void fresh() {
+  // A window of 1080 × 1920 pixels, as on a large phone, unless told.
+  void fresh(int windowWidth = 1080, int windowHeight = 1920) {
     h.reset(); // one harness at a time: it owns the director
     harness::Options o;
-    o.renderer = eng::makeNullRenderer(1080, 1920);
+    o.renderer = eng::makeNullRenderer(windowWidth, windowHeight);
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
   }
@@ -52,22 +52,32 @@ struct SnapShotTest : ::testing::Test {
   }
 };
 
-TEST_F(SnapShotTest, PhotoFillsTheWindowInPixels) {
+// The view stretches the 640 × 960 design area over the window, so the photo
+// must cover that area in points whatever the window's pixels are.
+TEST_F(SnapShotTest, PhotoCoversTheVisibleAreaAtAnyWindowSize) {
   struct Case {
+    int windowWidth, windowHeight;
     const char* fixture;
-    double scale;
+    double scaleX, scaleY;
   };
-  for (const Case& c : {Case{"photo_540x960.png", 2.0}, Case{"photo_720x1280.png", 1.5}}) {
-    SCOPED_TRACE(c.fixture);
-    fresh();
+  for (const Case& c : {Case{1080, 1920, "photo_1080x1920.png", 640.0 / 1080, 0.5},
+                        Case{640, 960, "photo_640x960.png", 1, 1},
+                        Case{480, 720, "photo_480x720.png", 4.0 / 3, 4.0 / 3},
+                        // a capture of another size: each direction on its own
+                        Case{1080, 1920, "photo_540x960.png", 640.0 / 540, 1}}) {
+    SCOPED_TRACE(c.fixture + (" in a window of " + std::to_string(c.windowWidth)));
+    fresh(c.windowWidth, c.windowHeight);
     capture(c.fixture);
     start();
     auto* photo = screen->photo();
     ASSERT_NE(photo, nullptr);
-    EXPECT_DOUBLE_EQ(photo->getScaleX(), c.scale);
-    EXPECT_DOUBLE_EQ(photo->getScaleY(), c.scale);
-    EXPECT_EQ(photo->getPosition(), eng::Vec2(0, 0));
-    EXPECT_EQ(photo->getAnchorPoint(), eng::Vec2(0, 0));
+    EXPECT_DOUBLE_EQ(photo->getScaleX(), c.scaleX);
+    EXPECT_DOUBLE_EQ(photo->getScaleY(), c.scaleY);
+    eng::Rect box = photo->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 0, 1e-9);
+    EXPECT_NEAR(box.origin.y, 0, 1e-9);
+    EXPECT_NEAR(box.size.width, 640, 1e-9);
+    EXPECT_NEAR(box.size.height, 960, 1e-9);
     EXPECT_EQ(h->find("GamePlaySceneSnapShot/noPhoto"), nullptr);
   }
 }
@@ -81,7 +91,7 @@ TEST_F(SnapShotTest, ExitDialogIsDrawnAboveThePhoto) {
   EXPECT_DOUBLE_EQ(dialog->getGlobalZOrder(), 10);
 }
 
-TEST_F(SnapShotTest, NoUsableCaptureShowsAPlainScreen) {
+TEST_F(SnapShotTest, NoUsableCaptureShowsTheEmptyPhotoCardAndBothButtons) {
   struct Case {
     const char* name;
     const char* bytes; // nullptr: no file at all
@@ -89,16 +99,26 @@ TEST_F(SnapShotTest, NoUsableCaptureShowsAPlainScreen) {
   for (const Case& c : {Case{"missing", nullptr}, Case{"not a picture", "this is no PNG"},
                         Case{"cut short", "\x89PNG\r\n\x1a\n"}}) {
     SCOPED_TRACE(c.name);
-    fresh();
+    fresh(480, 720);
     if (c.bytes) std::ofstream(capturePath(), std::ios::binary) << c.bytes;
     start();
     EXPECT_EQ(screen->photo(), nullptr);
-    auto* plain = h->find("GamePlaySceneSnapShot/noPhoto");
-    ASSERT_NE(plain, nullptr);
-    ASSERT_EQ(plain->getChildren().size(), 1u);
-    auto* line = dynamic_cast<eng::Label*>(plain->getChildren()[0].get());
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->getString(), "No photo yet");
+    auto* card = dynamic_cast<eng::Sprite*>(h->find("GamePlaySceneSnapShot/noPhoto"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->getTexture(), nullptr);
+    EXPECT_NE(card->getTexture()->path.find(GamePlaySceneSnapShot::kNoPhotoPicture),
+              std::string::npos);
+    eng::Rect box = card->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 640, 1e-9);
+    EXPECT_NEAR(box.size.height, 960, 1e-9);
+    EXPECT_FALSE(h->first("missing", [](const eng::TraceRecord& r) {
+      return r.str("name") == GamePlaySceneSnapShot::kNoPhotoPicture;
+    }));
+    for (const char* item : {"home", "replay"}) {
+      auto* button = h->find(std::string("GamePlaySceneSnapShot/menu/") + item);
+      ASSERT_NE(button, nullptr) << item;
+      EXPECT_TRUE(button->isVisible()) << item;
+    }
     // The buttons still lead on.
     h->tap(centre("home"));
     h->advance(1);

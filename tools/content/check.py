@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Plays every walkthrough headless and fails, listing each one, when the trace
-shows content that was looked up and is not there (a node, animation, picture,
-particle file, sound or scene file).
+"""Plays every walkthrough headless and fails, listing each one, when a run
+does not reach its end or the trace shows content that was looked up and is
+not there (a node, animation, picture, particle file, sound or scene file) or
+that breaks a content rule the levels rely on.
+
+Once all ten levels have walkthroughs it also plays the whole game from
+launch to level 10's end panel and checks the story: the ten levels entered
+in order, each after the level-up popup of the one before, and one end panel.
 
     python3 tools/content/check.py --binary build/lumarelle --content content
 """
@@ -20,24 +25,76 @@ LEVEL_CLASSES = [
 ]
 
 
-def run(binary, content, args, label):
+def run(binary, content, args):
+    """Plays one run; returns whether it reached its end and its trace records."""
     with tempfile.TemporaryDirectory(prefix="lumarelle-check-") as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         cmd = [binary, "--headless", "--no-ads", "--content", content, "--data", tmp,
                "--trace", trace, "--seed", "1"] + args
-        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
-        missing, reached = [], proc.returncode == 0
-        with open(trace, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                try:
-                    rec = json.loads(line)
-                except ValueError:
-                    continue
-                if rec.get("event") in ("missing", "content-rule"):
-                    item = (rec.get("kind", rec.get("rule", "?")), rec.get("name", "?"))
-                    if item not in missing:
-                        missing.append(item)
-        return label, reached, missing
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=900)
+        records = []
+        if os.path.exists(trace):
+            with open(trace, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    try:
+                        records.append(json.loads(line))
+                    except ValueError:
+                        continue
+        return proc.returncode == 0, records
+
+
+def missing_content(records):
+    """Content looked up and not there, and content that breaks a rule the
+    levels rely on ("content-rule" records), once each."""
+    lines = []
+    for rec in records:
+        if rec.get("event") == "missing":
+            line = "missing %s: %s" % (rec.get("kind", "?"), rec.get("name", "?"))
+        elif rec.get("event") == "content-rule":
+            line = "content rule %s: %s" % (rec.get("rule", rec.get("kind", "?")),
+                                             rec.get("name", "?"))
+        else:
+            continue
+        if line not in lines:
+            lines.append(line)
+    return lines
+
+
+def story_faults(records):
+    """What is wrong with a launch-to-end run's story, as lines."""
+    faults = []
+    entered = [r.get("name") for r in records
+               if r.get("event") == "scene" and r.get("phase") == "enter"
+               and r.get("name") in LEVEL_CLASSES]
+    if entered != LEVEL_CLASSES:
+        faults.append("levels entered: %s" % (", ".join(entered) or "none"))
+    popups = [r.get("level") for r in records if r.get("event") == "popup"]
+    if popups != list(range(1, 10)):
+        faults.append("level-up popups for levels %s, not 1 to 9" % popups)
+    ends = sum(1 for r in records if r.get("event") == "endpanel")
+    if ends != 1:
+        faults.append("%d end panels, not one" % ends)
+    # Each level from 2 on is entered straight from the popup of the level
+    # before (its next button), not through another screen.
+    order = []
+    for r in records:
+        if r.get("event") == "popup":
+            order.append(("popup", r.get("level")))
+        elif r.get("event") == "scene" and r.get("phase") == "enter":
+            name = r.get("name")
+            if name in LEVEL_CLASSES:
+                order.append(("level", LEVEL_CLASSES.index(name) + 1))
+            else:
+                order.append(("screen", name))
+    for prev, cur in zip(order, order[1:]):
+        if cur[0] == "level" and cur[1] > 1 and prev != ("popup", cur[1] - 1):
+            faults.append("level %d entered after %s %s" % (cur[1], prev[0], prev[1]))
+    return faults
+
+
+def captured(records):
+    return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
+        else ["no capture succeeded"]
 
 
 def main():
@@ -47,23 +104,38 @@ def main():
     a = ap.parse_args()
     listed = subprocess.run([a.binary, "--list-walkthroughs"], stdout=subprocess.PIPE,
                             text=True, check=True).stdout.split()
-    runs = [(["--autoplay", "--until", "GamePlaySceneCollectMoney", "--seconds", "120"],
-             "start sequence, main menu and map")]
+    # (label, options, extra checks of the trace)
+    runs = [("start sequence, main menu and map",
+             ["--autoplay", "--until", "GamePlaySceneCollectMoney", "--seconds", "120"], [])]
     for n, cls in enumerate(LEVEL_CLASSES, start=1):
         if cls in listed:
             until = "endpanel" if n == 10 else "levelup"
-            runs.append((["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                         "level %d (%s)" % (n, cls)))
+            runs.append(("level %d (%s)" % (n, cls),
+                         ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
+                         []))
+    if LEVEL_CLASSES[-1] in listed:
+        runs.append(("level 10 to the photo screen",
+                     ["--level", "10", "--autoplay", "--until", "GamePlaySceneSnapShot",
+                      "--seconds", "600"], [captured]))
+    unbuilt = [n for n, cls in enumerate(LEVEL_CLASSES, start=1) if cls not in listed]
+    if not unbuilt:
+        runs.append(("the whole game, launch to the end panel",
+                     ["--autoplay", "--until", "endpanel", "--seconds", "3600"], [story_faults]))
     failed = False
-    for args, label in runs:
-        label, reached, missing = run(a.binary, a.content, args, label)
-        status = "ok" if reached and not missing else "FAILED"
-        print("%-50s %s" % (label, status))
-        if not reached:
-            print("    the walkthrough did not reach its end")
-        for kind, name in missing:
-            print("    missing %s: %s" % (kind, name))
-        failed = failed or not reached or bool(missing)
+    for label, args, checks in runs:
+        reached, records = run(a.binary, a.content, args)
+        faults = [] if reached else ["the run did not reach its end"]
+        faults += missing_content(records)
+        for check in checks:
+            faults += check(records)
+        print("%-50s %s" % (label, "FAILED" if faults else "ok"))
+        for line in faults:
+            print("    " + line)
+        failed = failed or bool(faults)
+    if unbuilt:
+        print("%-50s %s" % ("the whole game, launch to the end panel",
+                            "not yet: no walkthrough for level %s" %
+                            ", ".join(str(n) for n in unbuilt)))
     return 1 if failed else 0
 
 
