@@ -265,6 +265,19 @@ bool GamePlaySceneReceptionScene::init(eng::PhysicsWorld* world) {
   formTimelines_[1] = attachTimeline(lookup(sceneRoot_, "PrintingBg1"), "ReceptionPrinting1.csb");
   addActions(this, kActions);
 
+  // After each stamp the player looks until the mark is on the card (a tap
+  // on the empty wall), so every press shows.
+  const char* const looks[2] = {"form 1 stamp looked at", "form 2 stamp looked at"};
+  for (int f = 0; f < 2; ++f) {
+    autoplay::Step look;
+    look.label = looks[f];
+    look.ready = [f](eng::Node* layer) {
+      auto* self = dynamic_cast<GamePlaySceneReceptionScene*>(layer);
+      return self && self->formTimelines_[f] && !self->formTimelines_[f]->isPlaying();
+    };
+    look.from = [](eng::Node*) { return eng::Vec2{610, 930}; };
+    walkStep(look);
+  }
   std::vector<std::string> walk = {"open board"};
   for (int n = 1; n <= 5; ++n) walk.push_back(kDeskItem[n]);
   for (int form = 1; form <= 2; ++form) {
@@ -274,11 +287,12 @@ bool GamePlaySceneReceptionScene::init(eng::PhysicsWorld* world) {
     for (int r = Photo; r <= Stamp; ++r) walk.push_back(kFormLabel[f][r]);
     // The first customer's stamp is pressed three times, the second's once;
     // only button 5 closes the form.
-    if (form == 1)
-      for (int r : {Button1 + 1, Button1 + 1, Button1 + 1, Button1 + 3})
-        walk.push_back(kFormLabel[f][r]);
-    else
-      walk.push_back(kFormLabel[f][Button1]);
+    std::vector<int> stamps = {Button1};
+    if (form == 1) stamps = {Button1 + 1, Button1 + 1, Button1 + 1, Button1 + 3};
+    for (int r : stamps) {
+      walk.push_back(kFormLabel[f][r]);
+      walk.push_back(looks[f]);
+    }
     walk.push_back(kFormLabel[f][Button1 + 4]);
   }
   walkInOrder(walk);

@@ -1,0 +1,336 @@
+// Level 3, reception: the whole story played by its walkthrough with the
+// script's timings, and the moments a player can get wrong: a desk item that
+// only grazes its shadow, a photo let go beside the form, the stamp buttons
+// tapped again and again (or not at all), where the hint hand stands and when
+// it hides, and leaving by home or next.
+#include "harness.h"
+
+#include "engine/timeline.h"
+#include "levels/GamePlaySceneReceptionScene.h"
+#include "levels/Levels.h"
+#include "screens/GamePlaySceneSelection.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+struct Level3Test : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+
+  void SetUp() override {
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    start();
+  }
+  void TearDown() override { h->director().setFrameHook({}); }
+  // A fresh visit of the level (the old one is gone after a frame).
+  void start() {
+    h->clearTrace();
+    h->run(screens::level(3));
+    h->step();
+    walk.clear();
+    done = 0;
+  }
+
+  GamePlaySceneReceptionScene* level() {
+    return dynamic_cast<GamePlaySceneReceptionScene*>(h->find("GamePlaySceneReceptionScene"));
+  }
+  double now() { return h->director().getGameTime(); }
+  // Plays the walkthrough up to (not including) the step labelled so.
+  void playTo(const std::string& label) {
+    if (walk.empty()) walk = level()->walkthrough();
+    for (; done < walk.size() && walk[done].label != label; ++done)
+      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
+  }
+  std::vector<autoplay::Step> walk;
+  std::size_t done = 0;
+  const PlayerAction& row(const std::string& label) {
+    const PlayerAction* a = level()->findAction(label);
+    EXPECT_NE(a, nullptr) << label;
+    static PlayerAction none;
+    return a ? *a : none;
+  }
+  void offered(const std::string& label) {
+    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 40)) << label;
+  }
+  void tapRow(const std::string& label) { h->tap(LevelBase::centreInWorld(row(label).node)); }
+  eng::Node* node(const std::string& path) {
+    return h->find("GamePlaySceneReceptionScene/ReceptionScene/" + path);
+  }
+  std::vector<double> soundTimes(const std::string& file) {
+    std::vector<double> out;
+    for (auto& r : h->events("sound"))
+      if (r.str("file") == file) out.push_back(r.t);
+    return out;
+  }
+  double readyTime() {
+    auto r = h->first("scene", [](const eng::TraceRecord& r) {
+      return r.str("name") == "GamePlaySceneReceptionScene" && r.str("phase") == "ready";
+    });
+    return r ? r->t : -1;
+  }
+  bool soundAt(const std::string& file, double t) {
+    return bool(h->first("sound", [&](const eng::TraceRecord& r) {
+      return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
+    }));
+  }
+};
+
+#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
+
+// The --autoplay run: the walkthrough reaches the level-up popup for level 3,
+// and the trace shows the script's chains with their waits.
+TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
+  auto player = std::make_shared<autoplay::Player>();
+  h->director().setFrameHook([player] { player->frame(); });
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 250));
+  h->director().setFrameHook({});
+  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  auto popup = h->events("popup");
+  ASSERT_EQ(popup.size(), 1u);
+  EXPECT_EQ(popup[0].num("level"), 3);
+
+  // The opening: popup 1 at 3 s, its voice 1.3333 s on, the board offered
+  // 5 + 1.3333 s after the voice with "opening-time".
+  double t0 = readyTime();
+  EXPECT_AT(soundTimes("sounds/recepstart.mp3").at(0), t0);
+  auto come = soundTimes("sounds/popup-come.mp3");
+  ASSERT_EQ(come.size(), 3u);
+  EXPECT_AT(come[0], t0 + 3);
+  double voice1 = soundTimes("sounds/reception-scene/1.mp3").at(0);
+  EXPECT_AT(voice1, come[0] + 1.3333);
+  EXPECT_AT(soundTimes("sounds/opening-time.mp3").at(0), voice1 + 5 + 1.3333);
+
+  // The board: the trolley's items are offered 2.3333 + 2 + 1.333 s on.
+  double board = soundTimes("sounds/doorboard.mp3").at(0);
+  EXPECT_AT(soundTimes("sounds/placing-items.mp3").at(0), board + 2.3333 + 2 + 1.333);
+  // Each desk item: in its place, its cheer 1.5 s later; after the fifth,
+  // the bursts' cheer 2 s later and the door 2 + 1.5 s after that.
+  auto placed = soundTimes("sounds/items-on-place.mp3");
+  ASSERT_EQ(placed.size(), 5u);
+  for (int n = 0; n < 4; ++n)
+    EXPECT_TRUE(soundAt("sounds/placing-items-on-position" + std::to_string(n + 1) + ".mp3",
+                        placed[std::size_t(n)] + 1.5))
+        << "desk item " << n + 1;
+  EXPECT_TRUE(soundAt("sounds/placing-items-on-position1.mp3", placed[4] + 2));
+  auto doors = soundTimes("sounds/door-open.mp3");
+  ASSERT_EQ(doors.size(), 2u);
+  EXPECT_AT(doors[0], placed[4] + 2 + 2 + 1.5);
+  EXPECT_AT(soundTimes("sounds/1st-customer.mp3").at(0), doors[0] + 1);
+  EXPECT_AT(come[1], doors[0] + 1 + 2);
+  EXPECT_AT(soundTimes("sounds/reception-scene/2.mp3").at(0), come[1] + 1.3333);
+
+  // Each form: the print runs 3.5 s until every effect stops; the stamp
+  // sounds 0.5 s after button 5.
+  auto printing = soundTimes("sounds/printer-working.mp3");
+  ASSERT_EQ(printing.size(), 2u);
+  for (double p : printing)
+    EXPECT_TRUE(h->first("stop-effects", [&](const eng::TraceRecord& r) {
+      return std::abs(r.t - (p + 3.5)) <= kFrame + 1e-6;
+    }));
+  auto stamps = soundTimes("sounds/stamp.mp3");
+  ASSERT_EQ(stamps.size(), 2u);
+  // The second customer comes 2.5 + 2 + 2 + 1 s after the first stamp; the
+  // level-up popup 2.5 + 2 + 2 s after the second.
+  EXPECT_AT(doors[1], stamps[0] + 2.5 + 2 + 2 + 1);
+  EXPECT_AT(soundTimes("sounds/2nd-customer.mp3").at(0), doors[1] + 1);
+  EXPECT_AT(come[2], doors[1] + 1 + 2);
+  EXPECT_AT(soundTimes("sounds/reception-scene/3.mp3").at(0), come[2] + 1.3333);
+  EXPECT_AT(popup[0].t, stamps[1] + 2.5 + 2 + 2);
+}
+
+// A desk item goes in during the move, the moment its box touches its
+// shadow's; nothing is sent back when the finger lets go later.
+TEST_F(Level3Test, DeskItemTouchingItsShadowIsPlacedAtOnce) {
+  playTo("desk item 2");
+  offered("desk item 2");
+  auto* l = level();
+  const PlayerAction& item = row("desk item 2");
+  eng::Rect shadow = l->boxInLayer(item.targets.front().zone);
+  h->touchBegin(LevelBase::centreInWorld(item.node));
+  h->step();
+  ASSERT_TRUE(item.dragging);
+  EXPECT_TRUE(item.marker->isVisible()); // the shadow shows where it goes
+  EXPECT_EQ(item.container->getCurrentFrame(), 180);
+  eng::Rect box = l->boxInLayer(item.node);
+  // Just above the shadow, then one point into it.
+  eng::Vec2 touch{shadow.midX(), shadow.maxY() + box.size.height / 2 - 1};
+  h->touchMove({touch.x, touch.y + 4});
+  h->step();
+  EXPECT_TRUE(item.dragging);
+  h->touchMove(touch);
+  h->step();
+  EXPECT_FALSE(item.dragging);
+  EXPECT_FALSE(item.enabled);
+  EXPECT_FALSE(item.node->isVisible());
+  EXPECT_FALSE(item.marker->isVisible());
+  EXPECT_EQ(item.container->currentAnimation(), "ItemDrop1");
+  h->touchEnd({320, 800});
+  h->step(12);
+  EXPECT_EQ(item.node->getPosition(), touch);
+}
+
+// The second form's photo let go beside the form glides to (528.26, 129.05)
+// in 0.3 s, and "ItemAni1" loops again on the form 0.3 s later.
+TEST_F(Level3Test, PhotoLetGoBesideTheFormGlidesBack) {
+  playTo("form 2 photo");
+  offered("form 2 photo");
+  const PlayerAction& photo = row("form 2 photo");
+  h->touchBegin(LevelBase::centreInWorld(photo.node));
+  h->step();
+  EXPECT_EQ(photo.container->getCurrentFrame(), 140);
+  EXPECT_TRUE(photo.marker->isVisible());
+  h->touchMove({560, 420});
+  h->step();
+  h->touchEnd({560, 420});
+  h->step();
+  EXPECT_FALSE(photo.marker->isVisible());
+  h->step(7);
+  EXPECT_FALSE(photo.container->isPlaying());
+  h->step(1);
+  EXPECT_NEAR(photo.node->getPosition().x, 528.26, 1e-6);
+  EXPECT_NEAR(photo.node->getPosition().y, 129.05, 1e-6);
+  EXPECT_TRUE(photo.container->isPlaying());
+  EXPECT_EQ(photo.container->currentAnimation(), "ItemAni1");
+  EXPECT_TRUE(photo.enabled);
+  // Onto the form it goes on to the pen.
+  h->drag(LevelBase::centreInWorld(photo.node), LevelBase::centreInWorld(photo.marker));
+  EXPECT_EQ(photo.container->currentAnimation(), "PicApplyOnForm");
+  offered("form 2 pen");
+  EXPECT_EQ(photo.container->currentAnimation(), "ItemAni2");
+}
+
+// Stamp buttons 1-4 stamp as often as the child likes and never close the
+// form; button 5 closes it, whether or not the others were tapped. The
+// pointing hand walks over the buttons while they are offered.
+TEST_F(Level3Test, OnlyStampButtonFiveClosesTheForm) {
+  struct Case {
+    const char* name;
+    std::vector<int> before; // stamp buttons tapped before button 5
+  };
+  for (const Case& c : {Case{"button 2 three times", {2, 2, 2}}, Case{"none", {}}}) {
+    SCOPED_TRACE(c.name);
+    start();
+    playTo("form 1 stamp button 2");
+    offered("form 1 stamp button 5");
+    auto* l = level();
+    eng::Timeline* form = row("form 1 stamp button 1").container;
+    ASSERT_NE(form, nullptr);
+    // The hand-move overlay shows its hand over the buttons.
+    h->advance(0.5);
+    eng::Node* hand = l->handMoveOverlay()->getChildByName("Hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(l->handMoveOverlay()->isVisible());
+    EXPECT_GT(hand->getOpacity(), 200);
+    EXPECT_FALSE(l->hintHand()->isVisible());
+
+    for (int k : c.before) {
+      std::string label = "form 1 stamp button " + std::to_string(k);
+      tapRow(label);
+      EXPECT_EQ(form->currentAnimation(), "stAni" + std::to_string(k));
+      EXPECT_TRUE(form->isPlaying());
+      h->advance(0.6);
+      EXPECT_TRUE(
+          h->find("GamePlaySceneReceptionScene/ReceptionScene/PrintingBg/Mark" + std::to_string(k))
+              ->isVisible());
+      for (int b = 1; b <= 5; ++b)
+        EXPECT_TRUE(row("form 1 stamp button " + std::to_string(b)).enabled);
+    }
+    EXPECT_FALSE(h->played("sounds/stamp.mp3"));
+
+    double closed = now();
+    tapRow("form 1 stamp button 5");
+    EXPECT_EQ(form->currentAnimation(), "stAni5");
+    for (int b = 1; b <= 5; ++b)
+      EXPECT_FALSE(row("form 1 stamp button " + std::to_string(b)).enabled);
+    EXPECT_FALSE(row("form 1 stamp").node->isVisible());
+    EXPECT_FALSE(l->handMoveOverlay()->isVisible());
+    ASSERT_TRUE(h->advanceUntil([&] { return h->played("sounds/stamp.mp3"); }, 2));
+    EXPECT_AT(now(), closed + kFrame + 0.5); // the touch lands on the tap's first frame
+    h->advance(2.6);
+    EXPECT_EQ(form->currentAnimation(), "FormBgOut");
+    // The second customer's camera comes.
+    offered("camera 2");
+  }
+}
+
+// The hint hand's finger is on each shutter and each print field when they
+// are offered; it hides while the print button works and while the stamp is
+// offered, and shows again only at the next camera.
+TEST_F(Level3Test, HintHandPointsAtShuttersAndFieldsAndHidesForPrintAndStamp) {
+  auto* l = level();
+  auto pointsAt = [&](const std::string& label) {
+    offered(label);
+    EXPECT_TRUE(l->hintHand()->isVisible()) << label;
+    EXPECT_TRUE(l->boxInLayer(row(label).node).containsPoint(l->hintTip())) << label;
+  };
+  playTo("shutter 1");
+  pointsAt("shutter 1");
+  EXPECT_EQ(l->hintHand()->getPosition(), eng::Vec2(549, 698));
+  const eng::Vec2 fieldHints[3] = {{255, 587}, {86, 463}, {334, 583}};
+  for (int n = 1; n <= 3; ++n) {
+    std::string label = "form 1 print field " + std::to_string(n);
+    playTo(label);
+    pointsAt(label);
+    EXPECT_EQ(l->hintHand()->getPosition(), fieldHints[n - 1]);
+  }
+  playTo("form 1 print");
+  offered("form 1 print");
+  EXPECT_FALSE(l->hintHand()->isVisible());
+  // Through the printing, the stamp and its buttons, until the next shutter.
+  bool shown = false;
+  h->director().setFrameHook([&] { shown = shown || l->hintHand()->isVisible(); });
+  playTo("form 1 stamp button 2");
+  offered("form 1 stamp button 5");
+  h->director().setFrameHook({});
+  EXPECT_FALSE(shown);
+  playTo("shutter 2");
+  pointsAt("shutter 2");
+}
+
+// Home stores 3 and leads to the map, whose hint marks the row of level 3;
+// next leaves for level 4 at once.
+TEST_F(Level3Test, HomeAndNextLeaveTheLevel) {
+  struct Case {
+    const char* name;
+    bool home;
+  };
+  for (Case c : {Case{"home", true}, Case{"next", false}}) {
+    SCOPED_TRACE(c.name);
+    start();
+    playTo("desk item 3");
+    h->clearTrace();
+    auto* l = level();
+    ASSERT_NE(l, nullptr);
+    h->tap(LevelBase::centreInWorld(c.home ? l->homeButton() : l->nextButton()));
+    EXPECT_TRUE(h->first("stop-effects"));
+    auto stored = h->first(
+        "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; });
+    if (c.home) {
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->num("value"), 3);
+    } else {
+      EXPECT_FALSE(stored);
+    }
+    std::string goal = c.home ? "GamePlaySceneSelection" : levels::className(4);
+    ASSERT_TRUE(h->advanceUntilEvent(
+        "scene",
+        [&](const eng::TraceRecord& r) {
+          return r.str("name") == goal && r.str("phase") == "ready";
+        },
+        2));
+    if (c.home) {
+      auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
+      ASSERT_NE(map, nullptr);
+      EXPECT_EQ(map->hintRow(), 3);
+    }
+  }
+}
+
+} // namespace
