@@ -123,7 +123,8 @@ def water(w, h):
 
 def gel(d):
     c = Canvas(d, d)
-    c.circle(d / 2, d / 2, d / 2 - 4, (170, 230, 255), art.lighter(art.BLUE, 0.3), 4)
+    c.circle(d / 2, d / 2, d / 2 - 4, (120, 196, 255), art.BLUE, 5)
+    c.circle(d * 0.62, d * 0.64, d * 0.2, (160, 216, 255), None)
     c.circle(d * 0.38, d * 0.36, d * 0.12, art.WHITE, None)
     return c.image()
 
@@ -207,7 +208,7 @@ def pictures(ctx):
     ctx.picture(f"{P}/cream.png", cream(150, 110, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/creamFingers.png", cream(160, 80, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/water.png", water(200, 240))
-    ctx.picture(f"{P}/gel.png", gel(200))
+    ctx.picture(f"{P}/gel.png", gel(250))
     ctx.picture(f"{P}/rash.png", rash(130, 90))
     for name, im in item_pictures().items():
         ctx.picture(f"{P}/{name}.png", im)

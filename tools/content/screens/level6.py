@@ -266,7 +266,8 @@ def scrub_foam(d):
     r = art.rng(d)
     for _ in range(18):
         x, y = r.uniform(d * 0.2, d * 0.8), r.uniform(d * 0.2, d * 0.8)
-        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), (255, 236, 200), art.darker(art.SUN, 0.1), 2)
+        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), (255, 226, 170), art.darker(art.ORANGE, 0.1),
+                 3)
     return c.image()
 
 
@@ -313,7 +314,7 @@ def shelf():
 def item_tray(ctx):
     for name, im in item_pictures().items():
         ctx.picture(f"{P}/{name}.png", im)
-    ctx.picture(f"{P}/scrubFoam.png", scrub_foam(150))
+    ctx.picture(f"{P}/scrubFoam.png", scrub_foam(230))
     ctx.picture(f"{P}/creamPatch.png", cream_patch(120, 160))
     ctx.picture(f"{P}/water.png", water(290, 230))
     ctx.picture(f"{P}/shelf.png", shelf())
