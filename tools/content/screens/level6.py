@@ -266,8 +266,7 @@ def scrub_foam(d):
     r = art.rng(d)
     for _ in range(18):
         x, y = r.uniform(d * 0.2, d * 0.8), r.uniform(d * 0.2, d * 0.8)
-        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), (255, 226, 170), art.darker(art.ORANGE, 0.1),
-                 3)
+        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), art.WHITE, art.ORANGE, 4)
     return c.image()
 
 
