@@ -123,7 +123,8 @@ def water(w, h):
 
 def gel(d):
     c = Canvas(d, d)
-    c.circle(d / 2, d / 2, d / 2 - 4, (170, 230, 255), art.lighter(art.BLUE, 0.3), 4)
+    c.circle(d / 2, d / 2, d / 2 - 4, (120, 196, 255), art.BLUE, 5)
+    c.circle(d * 0.62, d * 0.64, d * 0.2, (160, 216, 255), None)
     c.circle(d * 0.38, d * 0.36, d * 0.12, art.WHITE, None)
     return c.image()
 
@@ -207,7 +208,7 @@ def pictures(ctx):
     ctx.picture(f"{P}/cream.png", cream(150, 110, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/creamFingers.png", cream(160, 80, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/water.png", water(200, 240))
-    ctx.picture(f"{P}/gel.png", gel(200))
+    ctx.picture(f"{P}/gel.png", gel(250))
     ctx.picture(f"{P}/rash.png", rash(130, 90))
     for name, im in item_pictures().items():
         ctx.picture(f"{P}/{name}.png", im)
@@ -400,15 +401,15 @@ def sounds(ctx):
     ctx.sound("hand-move-in-water.mp3", snd.normalize(splash, 0.6))
     ctx.sound("drop.mp3", spa.drip(), loop=True)
     ctx.sound("maskrub.mp3", spa.rub(63))
-    ctx.sound("mask-smell-.mp3", say("Mmm, it smells lovely!"))
+    ctx.sound("mask-smell-.mp3", say("Mmm, lovely!"))
     ctx.sound("showerrun.mp3", spa.hiss(2.0, 64, 300, 3500, 0.5), loop=True)
     ctx.sound("showerend.mp3", spa.jingle(("G5", "C6"), 0.1, 0.5))
-    ctx.sound("towel-use.mp3", say("Now dry it with the towel!"))
+    ctx.sound("towel-use.mp3", say("Now the towel!", speed=165))
     ctx.sound("towelrub.mp3", spa.rub(65))
-    ctx.sound("rubbing-hands.mp3", say("Rub in the hand gel!"))
+    ctx.sound("rubbing-hands.mp3", say("Rub in the gel!", speed=165))
     ctx.sound("rubbing.mp3", spa.rub(66), loop=True)
     ctx.sound("gel-apply.mp3", spa.jingle(("C6", "E6", "G6"), 0.07, 0.5))
-    ctx.sound("nail-cuttingstr.mp3", say("Let's cut the nails!"))
+    ctx.sound("nail-cuttingstr.mp3", say("Cut the nails!", speed=165))
     ctx.sound("Nails-cutter.mp3", spa.snip())
     ctx.sound("when-clean-rashes.mp3", say("All clean!"))
     spa.shared_sounds(ctx)

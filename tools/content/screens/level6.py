@@ -266,7 +266,7 @@ def scrub_foam(d):
     r = art.rng(d)
     for _ in range(18):
         x, y = r.uniform(d * 0.2, d * 0.8), r.uniform(d * 0.2, d * 0.8)
-        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), (255, 236, 200), art.darker(art.SUN, 0.1), 2)
+        c.circle(x, y, r.uniform(d * 0.08, d * 0.16), art.WHITE, art.ORANGE, 4)
     return c.image()
 
 
@@ -313,7 +313,7 @@ def shelf():
 def item_tray(ctx):
     for name, im in item_pictures().items():
         ctx.picture(f"{P}/{name}.png", im)
-    ctx.picture(f"{P}/scrubFoam.png", scrub_foam(150))
+    ctx.picture(f"{P}/scrubFoam.png", scrub_foam(230))
     ctx.picture(f"{P}/creamPatch.png", cream_patch(120, 160))
     ctx.picture(f"{P}/water.png", water(290, 230))
     ctx.picture(f"{P}/shelf.png", shelf())
@@ -507,7 +507,7 @@ def sounds(ctx):
     ctx.sound("steamerfootsre.mp3", say("The steamer is on!"))
     ctx.sound("steamerrunnn.mp3", say("Now switch it off!"))
     ctx.sound("when-steamer-switch-off.mp3", spa.jingle(("C6", "G5"), 0.1, 0.4))
-    ctx.sound("germs-killingstr.mp3", say("Let's spray the germs away!"))
+    ctx.sound("germs-killingstr.mp3", say("Spray the germs!", speed=165))
     spray = spa.hiss(1.0, 72, 2000, 8000, 0.4)
     ctx.sound("drop1.mp3", spray, loop=True)
     zap = snd.tone(1200, 0.3, ((1, 1), (1.5, 0.4)), attack=0.002, decay=10, glide_to=300)
@@ -518,9 +518,9 @@ def sounds(ctx):
     ctx.sound("footshowerstr.mp3", say("Time for a shower!"))
     ctx.sound("showerruu.mp3", spa.hiss(2.0, 74, 300, 3500, 0.5), loop=True)
     ctx.sound("foottowelrub.mp3", spa.rub(75))
-    ctx.sound("fonailscuttingstr.mp3", say("Let's cut the toe nails!"))
+    ctx.sound("fonailscuttingstr.mp3", say("Cut the toe nails!", speed=165))
     ctx.sound("Nails-cutterrr.mp3", spa.snip())
-    ctx.sound("foil-applystr.mp3", say("Now file them smooth!"))
+    ctx.sound("foil-applystr.mp3", say("Now file them!", speed=165))
     ctx.sound("skin-colour.mp3", say("Pick a skin colour!"))
     ctx.sound("choose-skin-tone.mp3", spa.jingle(("E6", "A6"), 0.08, 0.4))
     ctx.sound("skin-tone-apply.mp3", spa.jingle(("C6", "E6", "G6", "C7"), 0.07, 0.5))
