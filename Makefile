@@ -12,16 +12,28 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Both presets build with Ninja (one status line, not a line per directory)
+# and treat warnings as errors, so the tree stays clean. A tree configured
+# earlier with another generator is configured afresh.
+define configure
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+	@cmake --preset $(2) >/dev/null
+endef
+
 build: deps
-	@cmake --preset default >/dev/null
+	$(call configure,build,default)
 	@cmake --build --preset default -j $(JOBS)
 
 build-asan: deps
-	@cmake --preset asan >/dev/null
+	$(call configure,build-asan,asan)
 	@cmake --build --preset asan -j $(JOBS)
 
+# Options for the game: make play ARGS="--level 3" (see build/lumarelle --help).
+ARGS ?=
+
 play: build
-	@bash scripts/play.sh
+	@bash scripts/play.sh $(ARGS)
 
 # The whole suite on the optimised build, then again under the sanitizers.
 test: build build-asan

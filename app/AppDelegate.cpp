@@ -5,7 +5,9 @@
 #include "engine/scene_file.h"
 #include "base/NDKHelper.h"
 #include "levels/Levels.h"
+#include "screens/Policy.h"
 #include "screens/Screens.h"
+#include "screens/Splash.h"
 
 namespace {
 AppDelegate* gApp = nullptr;
@@ -33,6 +35,12 @@ bool AppDelegate::applicationDidFinishLaunching(bool runFirstScene) {
   NDKHelper::attachTransport();
   if (runFirstScene) d.runWithScene(screens::policy());
   return true;
+}
+
+void AppDelegate::startAtLevel(int level) {
+  Policy::writeStartValues();
+  Splash::resetPromotionSettings();
+  eng::Director::instance().runWithScene(screens::level(level));
 }
 
 void AppDelegate::applicationDidEnterBackground() {

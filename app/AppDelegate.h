@@ -10,6 +10,10 @@ public:
   // View, frame interval, design size and search paths; then the first scene
   // (the policy screen), unless `skipFirstScene`.
   bool applicationDidFinishLaunching(bool runFirstScene = true);
+  // Runs level n (1 … 10) as the first scene, from the stored state the
+  // start sequence would have left: the policy's start values and the
+  // splash's reset of the promotion data (the level's exit dialog fetches it).
+  static void startAtLevel(int level);
   void applicationDidEnterBackground();
   void applicationWillEnterForeground();
 };

@@ -25,7 +25,6 @@
 #endif
 #include "levels/Levels.h"
 #include "screens/LevelUp.h"
-#include "screens/Policy.h"
 #include "screens/Screens.h"
 
 #include <cctype>
@@ -37,12 +36,14 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 const char* runOptionsUsage() {
   return "usage: lumarelle [options]\n"
-         "  --headless            no window, no audio device; virtual time\n"
+         "  --headless            no window, no audio device; virtual time, as fast as the\n"
+         "                        machine allows, so it needs --seconds, --until or --monkey\n"
          "  --content DIR         the content pack\n"
          "  --data DIR            the writable folder (settings, captures, downloads)\n"
          "  --promo-server URL    the promotion server (none: the plain variants)\n"
@@ -126,6 +127,11 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
     if (const char* env = std::getenv("LUMARELLE_PROMO_SERVER")) o.promoServer = env;
   if (o.privacyUrl.empty())
     if (const char* env = std::getenv("LUMARELLE_PRIVACY_URL")) o.privacyUrl = env;
+  // Headless time runs as fast as the machine allows: with nothing to end
+  // it, a run would spin a core (and grow its trace) for ever.
+  if (o.headless && !o.help && !o.listWalkthroughs && o.seconds < 0 && o.until.empty() &&
+      o.monkey == 0)
+    return error = "--headless needs an end: --seconds S, --until NAME or --monkey N", false;
   if (!o.promoServer.empty() && o.promoServer.rfind("http://", 0) != 0 &&
       o.promoServer.rfind("https://", 0) != 0)
     return error = "--promo-server takes an http or https address", false;
@@ -142,13 +148,35 @@ std::string programFolder() {
   return fs::path(buf).parent_path().string();
 }
 
+// A content pack is a folder holding at least one of the game's search
+// folders. Single files missing from a pack are the pack's business (logged
+// and traced as missing content); no pack at all is a wrong folder.
+bool isContentPack(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return false;
+  for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
+    if (fs::is_directory(dir / folder, ec)) return true;
+  return false;
+}
+
+std::vector<fs::path> defaultContentPlaces() {
+  return {fs::path(programFolder()) / ".." / "content", fs::path(programFolder()) / "content",
+          fs::path("content")};
+}
+
+// The pack next to the program (or in the working folder); "" when none.
 std::string defaultContent() {
-  for (const fs::path& p : {fs::path(programFolder()) / ".." / "content",
-                            fs::path(programFolder()) / "content", fs::path("content")}) {
+  for (const fs::path& p : defaultContentPlaces()) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
+    if (isContentPack(p)) return fs::weakly_canonical(p, ec).string();
   }
-  return "content";
+  return "";
+}
+
+std::string shownPath(const fs::path& p) {
+  std::error_code ec;
+  fs::path a = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return a.empty() ? p.string() : a.string();
 }
 
 std::string defaultData() {
@@ -232,6 +260,44 @@ int runGame(const RunOptions& o) {
     return 0;
   }
   std::string content = o.content.empty() ? defaultContent() : o.content;
+  if (o.content.empty() && content.empty()) {
+    std::string places;
+    for (const fs::path& p : defaultContentPlaces())
+      places += (places.empty() ? "" : ", ") + shownPath(p);
+    std::fprintf(stderr,
+                 "lumarelle: no content pack next to the program (looked in %s); name one with "
+                 "--content DIR\n",
+                 places.c_str());
+    return 1;
+  }
+  if (!isContentPack(content)) {
+    std::fprintf(stderr,
+                 "lumarelle: no content pack at %s (a pack holds folders such as scenes/, misc/ "
+                 "and sounds/); name one with --content DIR\n",
+                 shownPath(content).c_str());
+    return 1;
+  }
+
+#if defined(HAVE_PLATFORM_SDL)
+  // The window first: without a display the run ends here, before it has
+  // touched the data folder.
+  std::unique_ptr<sdl::SdlApp> window;
+  if (!o.headless) {
+    std::string why;
+    window = sdl::SdlApp::create({}, &why);
+    if (!window) {
+      std::fprintf(stderr, "lumarelle: %s; to play without a window, run with --headless\n",
+                   why.c_str());
+      return 1;
+    }
+  }
+#else
+  if (!o.headless) {
+    std::fprintf(stderr, "lumarelle: built without a window backend; run with --headless\n");
+    return 1;
+  }
+#endif
+
   std::string data = o.data.empty() ? defaultData() : o.data;
   std::error_code ec;
   fs::create_directories(data, ec);
@@ -268,17 +334,10 @@ int runGame(const RunOptions& o) {
   s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
 #endif
 #if defined(HAVE_PLATFORM_SDL)
-  std::unique_ptr<sdl::SdlApp> window;
-  if (!o.headless) {
-    window = sdl::SdlApp::create({});
-    if (window) {
-      if (auto r = window->takeRenderer()) s.renderer = std::move(r);
-      s.audio = window->makeAudio();
-    } else {
-      eng::log("no window can be opened here: running headless");
-    }
-  }
-  if (!window) {
+  if (window) {
+    if (auto r = window->takeRenderer()) s.renderer = std::move(r);
+    s.audio = window->makeAudio();
+  } else {
     // Headless: the software renderer on an offscreen surface, drawn only
     // when a capture or a screenshot asks, so captures work here too.
     if (auto offscreen = sdl::SdlRenderer::createOffscreen(640, 960))
@@ -293,10 +352,7 @@ int runGame(const RunOptions& o) {
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;
   app->applicationDidFinishLaunching(startSequence);
-  if (!startSequence) {
-    Policy::writeStartValues();
-    d.runWithScene(screens::level(o.level));
-  }
+  if (!startSequence) AppDelegate::startAtLevel(o.level);
 
   std::unique_ptr<autoplay::Player> player;
   std::unique_ptr<monkey::Monkey> monkey;

@@ -27,12 +27,22 @@ void loadBanner::setSceneScale(eng::Node* layer) {
     }
     return;
   }
-  SendMessageWithParams("showAd");
   auto& d = eng::Director::instance();
   double adData = settings().getIntegerForKey("adData", 0);
   // The view's vertical scale times the visible height: the device's pixels.
   int deviceHeight = int(d.getScaleY() * d.getVisibleSize().height);
   float scale = 1.0f - float(adData) / float(deviceHeight > 0 ? deviceHeight : 1);
+  // A banner that would leave the game less than half the screen (or none at
+  // all: a scale of 0 or below) is a wrong report, not a banner to make room
+  // for; the scene keeps its full height.
+  if (!(scale >= kLeastGameShare)) {
+    eng::logOnce("banner:too-high:" + std::to_string(int(adData)),
+                 "banner height " + std::to_string(int(adData)) +
+                     " leaves no room for the game on a screen " + std::to_string(deviceHeight) +
+                     " pixels high; ignored");
+    return;
+  }
+  SendMessageWithParams("showAd");
   eng::log("ad size form java %f", adData);
   eng::log("device scene height %d", deviceHeight);
   eng::log("scale of scene %f", scale);
@@ -60,11 +70,20 @@ Animations::Animations() {
   settings().setBoolForKey("touchState", true);
 }
 
+// The flag belongs to the scene on stage. A screen that is leaving (its timers
+// still run during the fade) must not switch the touches of the one coming.
+bool Animations::touchFlagIsMine(const char* change) {
+  if (!eng::Director::instance().isLeaving(getScene())) return true;
+  eng::log("%s: a leaving screen does not %s the touches of the next one", getName().c_str(),
+           change);
+  return false;
+}
+
 void Animations::enableSceneTouch() {
-  settings().setBoolForKey("touchState", true);
+  if (touchFlagIsMine("enable")) settings().setBoolForKey("touchState", true);
 }
 void Animations::disableSceneTouch() {
-  settings().setBoolForKey("touchState", false);
+  if (touchFlagIsMine("disable")) settings().setBoolForKey("touchState", false);
 }
 bool Animations::isSceneTouchEnable() {
   return settings().getBoolForKey("touchState", true);

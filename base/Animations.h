@@ -20,6 +20,8 @@ public:
   struct KeepSceneTouch {};
   explicit Animations(KeepSceneTouch) {}
 
+  // The stored scene-touch flag. Calls from a screen that is being replaced
+  // change nothing: the flag is the incoming screen's by then.
   void enableSceneTouch();
   void disableSceneTouch();
   bool isSceneTouchEnable();
@@ -41,6 +43,9 @@ public:
   // count of −1 means for ever.
   void playAnimation(eng::Node* node, int frameCount, const std::string& prefix, double delay,
                      int repeats, bool reverse);
+
+private:
+  bool touchFlagIsMine(const char* change);
 };
 
 // Loads the timeline of a scene file, runs it on the node and holds its first

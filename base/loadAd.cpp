@@ -8,9 +8,22 @@
 #include "engine/ui.h"
 #include "base/NDKHelper.h"
 
+#include <algorithm>
+
 namespace {
 eng::UserDefault& settings() {
   return eng::Director::instance().settings();
+}
+
+// The longest wait the loading screen takes from the server, in seconds.
+constexpr int kLongestLoadingWait = 30;
+
+int boundedSeconds(const char* key, int value) {
+  int bounded = std::clamp(value, 0, kLongestLoadingWait);
+  if (bounded != value)
+    eng::log("loading screen: \"%s\" of %d s is outside 0 … %d s; using %d s", key, value,
+             kLongestLoadingWait, bounded);
+  return bounded;
 }
 } // namespace
 
@@ -127,9 +140,11 @@ void loadAd::showImage() {
     return;
   }
   // Use cases 1 and 2: the bar fills, then the screen goes; meanwhile the
-  // owner asks for the advertisement to be shown.
-  if (load < 0) load = 0;
-  if (show < 0) show = 0;
+  // owner asks for the advertisement to be shown. The server's timings are
+  // kept to a range a child can wait through: a huge "load" would cover the
+  // whole level, a huge "show" would overflow the wait.
+  load = boundedSeconds("load", load);
+  show = boundedSeconds("show", show);
   bar->runAction(eng::seq(eng::delay(1), eng::progressTo(load, 100), eng::call([this] {
                             settings().setBoolForKey("isOnLoading", false);
                             SendMessageWithParams("showAd");

@@ -18,6 +18,9 @@ public:
   // The target of the banner answer; the bridge has stored the height already.
   void returnFromBanner(eng::Node* node, const bridge::Value& params);
 
+  // The least share of the screen's height the game keeps beside a banner.
+  static constexpr float kLeastGameShare = 0.5f;
+
 protected:
   eng::Node* bannerHost_ = nullptr;
 };

@@ -175,6 +175,12 @@ void Director::replaceScene(std::shared_ptr<Scene> scene, double fadeSeconds) {
   pending_ = std::move(scene); // starts at the next frame
 }
 
+bool Director::isLeaving(const Scene* scene) const {
+  if (!scene) return false;
+  if (transition_.active && transition_.outgoing.get() == scene) return true;
+  return pending_ && running_.get() == scene;
+}
+
 void Director::beginPendingTransition() {
   if (!pending_ || transition_.active) return;
   transition_.active = true;

@@ -95,6 +95,9 @@ public:
   void replaceScene(std::shared_ptr<Scene> scene, double fadeSeconds = kFadeDuration);
   Scene* getRunningScene() const { return running_.get(); }
   bool isInTransition() const { return transition_.active; }
+  // The scene is on its way out: replaced and fading, or about to be (a
+  // replacement waits for the next frame).
+  bool isLeaving(const Scene* scene) const;
   static constexpr double kFadeDuration = 0.5;
 
   // ---- frames

@@ -107,6 +107,7 @@ struct StoryChain {
 };
 
 template <class L> struct ActionRow {
+  using Chain = StoryChain;
   const char* label = "";
   ActionKind kind = ActionKind::Tap;
   const char* node = "";

@@ -23,10 +23,6 @@ std::string trimLineEnd(std::string text) {
   return text;
 }
 
-bool isOk(const eng::HttpResponse& r) {
-  return r.succeeded && r.status == 200;
-}
-
 } // namespace
 
 // ------------------------------------------------------------- helpers
@@ -40,6 +36,18 @@ StartRules readStartRules(const std::string& text) {
   rules.adId = trimLineEnd(rules.adId);
   rules.adImageUrl = trimLineEnd(rules.adImageUrl);
   return rules;
+}
+
+bool answerCounts(const eng::HttpResponse& r) {
+  if (!(r.succeeded && r.status == 200)) return false;
+  // An empty answer would turn every stored rule into "" and every timing
+  // into 0; it is a failed request, not rules.
+  return r.body.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+const char* whyNotCounted(const eng::HttpResponse& r) {
+  if (r.succeeded && r.status == 200) return "an empty answer";
+  return r.succeeded ? "an error status" : "no answer";
 }
 
 void traceHttp(const eng::HttpResponse& r) {
@@ -110,8 +118,9 @@ void Promotion::callForLinks() {
 void Promotion::onHttpRequestCompleted(const eng::HttpResponse& r) {
   promo::traceHttp(r);
   auto& s = settings();
-  if (!isOk(r)) {
-    eng::log("exit rules not fetched (status %d): %s", r.status, r.error.c_str());
+  if (!promo::answerCounts(r)) {
+    eng::log("exit rules not fetched (%s, status %d): %s", promo::whyNotCounted(r), r.status,
+             r.error.c_str());
     s.setBoolForKey("laodingImages", false);
     return;
   }
@@ -130,8 +139,9 @@ void Promotion::onHttpRequestCompleted(const eng::HttpResponse& r) {
 void Promotion::onHttpRequestCompleted2(const eng::HttpResponse& r) {
   promo::traceHttp(r);
   auto& s = settings();
-  if (!isOk(r)) {
-    eng::log("start rules not fetched (status %d): %s", r.status, r.error.c_str());
+  if (!promo::answerCounts(r)) {
+    eng::log("start rules not fetched (%s, status %d): %s", promo::whyNotCounted(r), r.status,
+             r.error.c_str());
     s.setBoolForKey("laodingImages", false);
     return;
   }

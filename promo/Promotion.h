@@ -84,6 +84,11 @@ namespace promo {
 // trailing CR/LF (a rule file saved with a final line break still works).
 StartRules readStartRules(const std::string& text);
 
+// A rule answer counts only with status 200 and a body that is not blank;
+// anything else is a failed request. `whyNotCounted` says which, for the log.
+bool answerCounts(const eng::HttpResponse& response);
+const char* whyNotCounted(const eng::HttpResponse& response);
+
 // Trace records of finished requests and downloaded files.
 void traceHttp(const eng::HttpResponse& response);
 void traceDownload(const std::string& url, const std::string& path, bool ok);

@@ -115,7 +115,7 @@ void exitMenu::loadDefault() {
 }
 
 void exitMenu::onHttpRequestCompleted(const eng::HttpResponse& r) {
-  if (!(r.succeeded && r.status == 200)) {
+  if (!promo::answerCounts(r)) {
     loadDefault();
     return;
   }

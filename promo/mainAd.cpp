@@ -203,7 +203,7 @@ void mainAd::loadDefault() {
 }
 
 void mainAd::onHttpRequestCompleted(const eng::HttpResponse& r) {
-  if (!(r.succeeded && r.status == 200)) {
+  if (!promo::answerCounts(r)) {
     loadDefault();
     return;
   }
@@ -294,7 +294,7 @@ void mainAd::loadDefault2() {
 }
 
 void mainAd::onHttpRequestCompleted2(const eng::HttpResponse& r) {
-  if (!(r.succeeded && r.status == 200) || !exitDownloaded_) {
+  if (!promo::answerCounts(r) || !exitDownloaded_) {
     loadDefault2();
     return;
   }

@@ -16,12 +16,8 @@ std::shared_ptr<eng::Scene> Splash::createScene() {
   return scene;
 }
 
-bool Splash::init() {
-  setName("Splash");
-  auto& d = eng::Director::instance();
-  d.textures().removeAllTextures();
-
-  auto& s = d.settings();
+void Splash::resetPromotionSettings() {
+  auto& s = eng::Director::instance().settings();
   for (const char* key : {"rulesMetaResponce", "rulesExitMetaResponce", "exitImagePath",
                           "adImagePath", "newImagePath"})
     s.setStringForKey(key, "NULL");
@@ -29,6 +25,14 @@ bool Splash::init() {
   s.setBoolForKey("downloadAdImageComplete", false);
   s.setBoolForKey("downloadExitImageComplete", false);
   s.setBoolForKey("downloadThumbImageComplete", false);
+}
+
+bool Splash::init() {
+  setName("Splash");
+  auto& d = eng::Director::instance();
+  d.textures().removeAllTextures();
+
+  resetPromotionSettings();
 
   auto podium = eng::ParticleSystem::create("particles/onPodium.plist");
   podium->setPosition(320, 430);

@@ -14,6 +14,9 @@ class Splash : public loadAd {
 public:
   static std::shared_ptr<eng::Scene> createScene();
   bool init();
+  // Forgets the promotion data of earlier runs: answers, picture paths and
+  // their complete flags, so everything is fetched again.
+  static void resetPromotionSettings();
   void onEnterTransitionDidFinish() override;
   // Starts the change to the main menu, at most once.
   void loadNextScene();

@@ -2,10 +2,11 @@
 # shellcheck disable=SC2317 # the trap handlers are called indirectly
 # `make play`: the game in a window, talking to the demo promotion server on loopback.
 #
-#   scripts/play.sh [GAME OPTIONS...]
+#   scripts/play.sh [GAME OPTIONS...]        (make play ARGS="GAME OPTIONS...")
 #
-# Starts scripts/promo-server.sh in a temporary folder, runs build/lumarelle (or $LUMARELLE_BIN)
-# with --promo-server and the given options, and stops the server when the game ends, however
+# Starts scripts/promo-server.sh in a temporary folder (unless the options name a
+# --promo-server), runs build/lumarelle (or $LUMARELLE_BIN) with --promo-server and the given
+# options, and stops the server when the game ends, however
 # it ends. When the server cannot start, the game runs without one and shows its plain
 # promotion screens. Exits with the game's status.
 set -uo pipefail
@@ -26,7 +27,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 options=()
-if address="$(bash scripts/promo-server.sh start "$server_dir")"; then
+own_server=0
+for a in "$@"; do
+  if [ "$a" = "--promo-server" ]; then own_server=1; fi
+done
+if [ "$own_server" = 1 ]; then
+  : # the options name a promotion server: the demo one is not started
+elif address="$(bash scripts/promo-server.sh start "$server_dir")"; then
   echo "play: promotion server at $address"
   options+=(--promo-server "$address")
 else

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace sdl {
@@ -28,11 +29,64 @@ void fitWindowSize(int usableWidth, int usableHeight, int& width, int& height) {
   height = std::max(1, int(std::floor(height * scale)));
 }
 
-std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    eng::log("no display: %s", SDL_GetError());
-    return nullptr;
+namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Whether a video driver is worth trying for a window someone can see. The
+// offscreen and dummy drivers draw nowhere: SDL would fall back to them and
+// the game would run unseen, so they count only when SDL_VIDEODRIVER names
+// them. Wayland without a runtime folder cannot connect and only warns.
+bool driverCanShowAWindow(const std::string& name) {
+  if (name == "offscreen" || name == "dummy" || name == "evdev") return false;
+  if (name == "x11") return envSet("DISPLAY");
+  if (name == "wayland") {
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return envSet("XDG_RUNTIME_DIR") || (w && w[0] == '/');
   }
+  return true;
+}
+
+// Starts the video subsystem on a driver that shows windows; false with the
+// reason otherwise.
+bool initVideo(std::string& why) {
+  if (envSet("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = SDL_GetError();
+    return false;
+  }
+  std::string tried;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (!driverCanShowAWindow(name)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok) tried += (tried.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (ok) return true;
+  }
+  if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
+    why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  else
+    why = "no display can be opened (" + tried + ")";
+  return false;
+}
+
+} // namespace
+
+std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string* why) {
+  auto fail = [why](const std::string& reason) -> std::unique_ptr<SdlApp> {
+    if (why)
+      *why = reason;
+    else
+      eng::log("%s", reason.c_str());
+    return nullptr;
+  };
+  std::string reason;
+  if (!initVideo(reason)) return fail(reason);
   // No OpenGL asked for: the window's pixels go straight to the screen too,
   // not through a GL texture.
   if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -46,12 +100,9 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options) {
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (!handle->window) {
-    eng::log("cannot open the window: %s", SDL_GetError());
-    return nullptr;
-  }
+  if (!handle->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   auto renderer = SdlRenderer::createForWindow(handle, options.accelerated);
-  if (!renderer) return nullptr;
+  if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
 
   std::unique_ptr<SdlApp> app(new SdlApp);
   app->handle_ = std::move(handle);

@@ -52,8 +52,12 @@ void fitWindowSize(int usableWidth, int usableHeight, int& width, int& height);
 
 class SdlApp {
 public:
-  // nullptr (logged) when no window can be opened.
-  static std::unique_ptr<SdlApp> create(const WindowOptions& options = {});
+  // nullptr when no window can be opened: the reason goes to `why` when one
+  // is given, to the log otherwise. Without SDL_VIDEODRIVER naming them, the
+  // offscreen and dummy video drivers do not count: a window nobody can see
+  // is no window.
+  static std::unique_ptr<SdlApp> create(const WindowOptions& options = {},
+                                        std::string* why = nullptr);
   ~SdlApp();
 
   // The renderer for the services; the first call only, nullptr later.

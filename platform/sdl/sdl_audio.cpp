@@ -7,22 +7,97 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace sdl {
 
+bool alsaHasADevice() {
+  std::error_code ec;
+  // A card shows as a PCM node; a configuration file may name devices
+  // without one (a plug-in, a network sink).
+  for (const char* config : {"/etc/asound.conf"})
+    if (std::filesystem::exists(config, ec)) return true;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    if (std::filesystem::exists(std::filesystem::path(home) / ".asoundrc", ec)) return true;
+  for (auto it = std::filesystem::directory_iterator("/dev/snd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
+
+bool sndioServerRuns() {
+  std::error_code ec;
+  if (const char* device = std::getenv("AUDIODEVICE"); device && *device) return true;
+  return std::filesystem::exists("/tmp/sndio", ec);
+}
+
+std::vector<std::string> audioDriversToTry(const std::vector<std::string>& available,
+                                           bool alsaDevice) {
+  std::vector<std::string> out;
+  for (const auto& name : available) {
+    if (name == "disk" || name == "dummy") continue; // only when asked for
+    // sndio goes to ALSA too when no sndiod runs, with the same errors.
+    if ((name == "alsa" || name == "sndio") && !alsaDevice) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+namespace {
+
+// Opens the mixer on the driver SDL_AUDIODRIVER names, or on the first of
+// ours that works. Without a sound card ALSA would print its own errors and
+// make quitting the subsystem wait for SDL's hot-plug thread, so it is not
+// tried then; a driver that fails is quit at once only when that is cheap.
+bool openMixer(std::string& why) {
+  auto open = [&why] {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    why = Mix_GetError();
+    return false;
+  };
+  if (const char* asked = std::getenv("SDL_AUDIODRIVER"); asked && *asked) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+      return false;
+    }
+    if (open()) return true;
+    return false; // the subsystem stays up: quitting it can take 100 ms
+  }
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.push_back(SDL_GetAudioDriver(i));
+  bool card = alsaHasADevice() || sndioServerRuns();
+  auto drivers = audioDriversToTry(available, card);
+  std::string tried;
+  for (const auto& name : drivers) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, name.c_str());
+    bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!up) {
+      tried += (tried.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+      continue;
+    }
+    if (open()) return true;
+    tried += (tried.empty() ? "" : "; ") + name + ": " + why;
+    if (name == "alsa") break; // its hot-plug thread makes quitting slow: stay on it, silent
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  // Without a card the drivers' own reasons say nothing more than that.
+  why = card ? "no sound device (" + tried + ")" : "no sound card or sound server";
+  return false;
+}
+
+} // namespace
+
 std::unique_ptr<eng::AudioBackend> SdlAudio::create(int channels) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    eng::log("no audio (%s); playing silently", SDL_GetError());
+  std::string why;
+  if (!openMixer(why)) {
+    eng::log("%s: playing silently", why.c_str());
     return eng::makeSilentAudio();
   }
   int decoders = Mix_Init(MIX_INIT_MP3);
   if (!(decoders & MIX_INIT_MP3)) eng::log("audio: no MP3 decoder (%s)", Mix_GetError());
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    eng::log("no audio device (%s); playing silently", Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return eng::makeSilentAudio();
-  }
   Mix_AllocateChannels(std::max(1, channels));
   return std::unique_ptr<eng::AudioBackend>(new SdlAudio);
 }

@@ -9,16 +9,28 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 namespace sdl {
 
+// The audio drivers worth trying when SDL_AUDIODRIVER names none, in SDL's
+// order: never the disk or dummy ones, and ALSA (and sndio, which falls back
+// to it) only with a device to open.
+std::vector<std::string> audioDriversToTry(const std::vector<std::string>& available,
+                                           bool alsaDevice);
+// Whether ALSA has a sound card or a configured device here, and whether a
+// sndio server may answer.
+bool alsaHasADevice();
+bool sndioServerRuns();
+
 class SdlAudio : public eng::AudioBackend {
 public:
   // Opens the default audio device. Without one (no sound card, CI) it
-  // returns the silent player and logs why.
+  // returns the silent player and logs why, in one line, within a few
+  // milliseconds.
   static std::unique_ptr<eng::AudioBackend> create(int channels = 16);
   ~SdlAudio() override;
 

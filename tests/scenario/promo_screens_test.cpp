@@ -344,15 +344,26 @@ TEST_F(PromoTest, ExitAnswersGiveIdsAndThePicture) {
 }
 
 TEST_F(PromoTest, FailedRuleRequestsLeaveTheSplashValues) {
-  for (int status : {0, 404, 500}) {
-    SCOPED_TRACE(status);
+  struct Case {
+    int status; // 0: no answer
+    std::string start, exit;
+  };
+  const Case cases[] = {
+      {0, "", ""},          {404, kDemoStart, kDemoExit}, {500, kDemoStart, kDemoExit},
+      {200, "", ""}, // an empty answer is no rules, not rules of ""
+      {200, "\r\n", " \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " '" << c.start << "'");
     SetUp();
-    if (status) serve(kDemoStart, kDemoExit, status);
+    if (c.status) serve(c.start, c.exit, c.status);
     fetch();
     EXPECT_FALSE(st().getBoolForKey("laodingImages", true));
     EXPECT_EQ(st().getStringForKey("rulesMetaResponce"), "NULL");
     EXPECT_EQ(st().getStringForKey("rulesExitMetaResponce"), "NULL");
     EXPECT_EQ(st().getIntegerForKey("useCase"), 2);
+    EXPECT_EQ(st().getIntegerForKey("load"), 5);
+    EXPECT_EQ(st().getIntegerForKey("show"), 1);
     EXPECT_TRUE(downloads->started.empty());
     EXPECT_EQ(h->events("http").size(), 2u);
     TearDown();
@@ -793,6 +804,27 @@ TEST_F(PanelTest, ThePrivacyLinkOpensThePolicyPageAndKeepsTheAdFlag) {
   h->advance(2.1);
   ASSERT_TRUE(h->tapNode("HostLayer/mainAd/mainAdPort/modal/link"));
   EXPECT_TRUE(h->openedUrls().empty());
+}
+
+// After a good fetch the server starts answering 200 with nothing: the
+// dialog and the panel treat that as a failed request and show their plain
+// variants, and the panel leaves the stored timings alone.
+TEST_F(PanelTest, EmptyAnswersGiveThePlainScreens) {
+  promotionFetched();
+  serve("", "");
+  h->run(HostLayer::scene(HostLayer::ExitDialog, &host));
+  h->advance(3.1);
+  EXPECT_TRUE(dialog()->hasPanel());
+  EXPECT_FALSE(dialog()->isPromotionVariant());
+
+  st().setIntegerForKey("load", 7);
+  build();
+  h->advance(1.5);
+  EXPECT_FALSE(panel()->adIsShown());
+  EXPECT_FALSE(node("privacyBtn")->isVisible());
+  EXPECT_NEAR(node("modal")->getPosition().y, 400, 1); // the privacy window came in
+  EXPECT_EQ(st().getIntegerForKey("load"), 7);
+  EXPECT_FALSE(panel()->isPromotionExit());
 }
 
 TEST_F(PanelTest, PicturesThatDoNotDecodeShowNothing) {

@@ -2,7 +2,9 @@
 // button and the Java-part bridge, on a bare screen built on the common base.
 #include "harness.h"
 
+#include "app/AppDelegate.h"
 #include "base/loadAd.h"
+#include "engine/action.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "base/NDKHelper.h"
@@ -105,12 +107,38 @@ struct UseCase {
   double goneAt;    // the screen removed
 };
 
+// A level started straight away begins from what the start sequence leaves,
+// not from the promotion pictures and switches of an earlier run.
+TEST_F(ShellTest, StartingAtALevelBeginsFromTheStartSequencesState) {
+  auto& s = h->settings();
+  s.setStringForKey("adImagePath", "/old/run/adImage.png");
+  s.setStringForKey("rulesMetaResponce", "promotion=on|x=on|3|9|9");
+  s.setBoolForKey("downloadAdImageComplete", true);
+  s.setBoolForKey("downloadExitImageComplete", true);
+  s.setBoolForKey("laodingImages", false);
+  s.setBoolForKey("soundState", false);
+  s.setIntegerForKey("useCase", 3);
+  AppDelegate::startAtLevel(1);
+  EXPECT_EQ(s.getStringForKey("adImagePath"), "NULL");
+  EXPECT_EQ(s.getStringForKey("rulesMetaResponce"), "NULL");
+  EXPECT_FALSE(s.getBoolForKey("downloadAdImageComplete", true));
+  EXPECT_FALSE(s.getBoolForKey("downloadExitImageComplete", true));
+  EXPECT_TRUE(s.getBoolForKey("laodingImages", false));
+  EXPECT_TRUE(s.getBoolForKey("soundState", false));
+  EXPECT_EQ(s.getIntegerForKey("useCase"), 2);
+  EXPECT_NE(h->find("GamePlaySceneCollectMoney"), nullptr);
+}
+
 TEST_F(ShellTest, LoadingScreenTimingsForEachUseCase) {
   const UseCase cases[] = {
       {2, 5, 1, 2.0, 6.2}, // the start values
       {1, 3, 2, 3.0, 4.2}, // the bar fills in 3 s; ask after 3 s
       {3, 5, 1, 0.2, 0.4}, // at once
       {9, 2, 0, 1.0, 3.2}, // unknown: ends like case 2 instead of never
+      // The server's waits are kept to 0 … 30 s: a level stays playable and
+      // no wait overflows.
+      {2, 2147483647, 2147483647, 31.0, 31.2},
+      {1, -5, -3, 1.0, 1.2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("useCase " + std::to_string(c.useCase));
@@ -123,7 +151,7 @@ TEST_F(ShellTest, LoadingScreenTimingsForEachUseCase) {
     layer->loadInterAd(layer, nullptr);
     EXPECT_TRUE(layer->isLoadingScreenShown());
     EXPECT_TRUE(h->settings().getBoolForKey("isOnLoading"));
-    ASSERT_TRUE(h->advanceUntil([&] { return !layer->isLoadingScreenShown(); }, 20));
+    ASSERT_TRUE(h->advanceUntil([&] { return !layer->isLoadingScreenShown(); }, 40));
     EXPECT_NEAR(h->director().getGameTime() - t0, c.goneAt, 1.5 / 30);
     EXPECT_FALSE(h->settings().getBoolForKey("isOnLoading", true));
     h->advance(3);
@@ -195,6 +223,49 @@ TEST_F(ShellTest, BannerSqueezesTheLayer) {
   layer->setSceneScale(layer);
   EXPECT_NEAR(layer->getScaleY(), 0.95, 1e-6);
   EXPECT_EQ(names(*h).back(), "showAd");
+}
+
+// The bridge takes heights of up to six digits; one that leaves the game less
+// than half of the 960-pixel screen is ignored and the scene keeps its height.
+TEST_F(ShellTest, BannerThatLeavesNoRoomIsIgnored) {
+  struct Case {
+    int height;
+    double scale;
+    bool shown;
+  };
+  for (const Case c : {Case{96, 0.9, true}, Case{480, 0.5, true}, Case{481, 1, false},
+                       Case{960, 1, false}, Case{999999, 1, false}}) {
+    SCOPED_TRACE(c.height);
+    SetUp();
+    start();
+    h->settings().setBoolForKey("scaleY", true);
+    h->settings().setIntegerForKey("adData", c.height);
+    layer->setSceneScale(layer);
+    EXPECT_NEAR(layer->getScaleY(), c.scale, 1e-6);
+    EXPECT_EQ(firstTime(*h, "showAd") >= 0, c.shown);
+  }
+}
+
+// A timer of the screen that is fading out must not switch the touches of
+// the screen coming in, whichever way it switches them.
+TEST_F(ShellTest, ALeavingScreenDoesNotChangeTheNextOnesTouches) {
+  for (bool incomingBlocks : {true, false}) {
+    SCOPED_TRACE(incomingBlocks);
+    SetUp();
+    start();
+    h->step();
+    layer->runAction(eng::seq(eng::delay(0.2), eng::call([l = layer, incomingBlocks] {
+                                incomingBlocks ? l->enableSceneTouch() : l->disableSceneTouch();
+                              })));
+    BareLayer* next = nullptr;
+    auto scene = BareLayer::scene(&next);
+    if (incomingBlocks) next->disableSceneTouch();
+    layer->runScene(scene);
+    h->advance(0.4); // the old screen's timer fires during the fade
+    EXPECT_EQ(h->settings().getBoolForKey("touchState", true), !incomingBlocks);
+    next->enableSceneTouch(); // the screen on stage still switches its own
+    EXPECT_TRUE(h->settings().getBoolForKey("touchState", false));
+  }
 }
 
 TEST_F(ShellTest, BundleidThatIsNoNumberChangesNothing) {

@@ -9,6 +9,8 @@ Writes into OUTPUT_DIR (default: server/kestrelworks_extra/pictures of this repo
                   upper half (left, right), ids 3 and 4 in the lower half.
   new_apps.png    240 x 240: four 120 x 120 frames for the start rules' new-apps ids 1 to 4
                   (upper left, upper right, lower left, lower right).
+
+The icons are rounded tiles with clear corners (RGBA), the app's name in the lowest fifth.
   ad_poster.png   400 x 500: the poster of the app the start rules' ad promotes.
 
 The app lists below must match the rule files in server/kestrelworks_extra/universal/.
@@ -282,7 +284,10 @@ def icon(app, size):
     """One square app icon: a rounded tile, the app's motif and its name."""
     app_id, background, accent, motif = app
     s = size * SUPERSAMPLE
-    img = Image.new("RGB", (s, s), WHITE)
+    # Outside the rounded tile the picture is clear, so the corners show what
+    # lies under the icon; the clear pixels carry the tile's colour, so the
+    # scaled-down edge does not darken.
+    img = Image.new("RGBA", (s, s), background + (0,))
     d = ImageDraw.Draw(img)
     margin = s * 0.04
     d.rounded_rectangle((margin, margin, s - margin, s - margin), radius=s * 0.16, fill=background)
@@ -296,7 +301,7 @@ def icon(app, size):
 
 
 def grid(apps, cell):
-    picture = Image.new("RGB", (cell * 2, cell * 2), WHITE)
+    picture = Image.new("RGBA", (cell * 2, cell * 2), (0, 0, 0, 0))
     for i, app in enumerate(apps):
         picture.paste(icon(app, cell), ((i % 2) * cell, (i // 2) * cell))
     return picture

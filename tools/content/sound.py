@@ -129,6 +129,36 @@ def normalize(samples, peak=0.8):
     return array("f", (v * g for v in samples))
 
 
+# How loud the pack's sounds sit, as RMS in dB of full scale. Spoken lines
+# come out of `speak` at about -16.5 dB; background music plays under them
+# about 10 dB lower, so a child hears every line over it.
+VOICE_RMS_DB = -16.5
+MUSIC_BELOW_VOICE_DB = 10.0
+
+
+def rms_db(samples):
+    if not samples:
+        return float("-inf")
+    mean = sum(v * v for v in samples) / len(samples)
+    return 10 * math.log10(mean) if mean > 0 else float("-inf")
+
+
+def at_rms(samples, target_db, peak_limit=0.95):
+    """Scaled to the RMS level target_db, but never past peak_limit."""
+    level = rms_db(samples)
+    if level == float("-inf"):
+        return samples
+    g = 10 ** ((target_db - level) / 20)
+    m = max(abs(v) for v in samples)
+    g = min(g, peak_limit / m)
+    return array("f", (v * g for v in samples))
+
+
+def music_level(samples):
+    """Background music at its level below the spoken lines."""
+    return at_rms(samples, VOICE_RMS_DB - MUSIC_BELOW_VOICE_DB)
+
+
 def note_freq(name):
     """'C4', 'F#5', 'Bb3' -> Hz (A4 = 440)."""
     names = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}

@@ -117,3 +117,16 @@ TEST_F(AudioOnDummyDevice, NoDeviceMeansSilentAudio) {
 }
 
 } // namespace
+
+// Which drivers a machine without SDL_AUDIODRIVER tries: never the ones that
+// play nowhere, and none that would go to ALSA without a device to open (it
+// prints its own errors and makes giving up slow).
+TEST(AudioDrivers, OnlyThoseThatCanPlaySomewhere) {
+  const std::vector<std::string> sdlOrder = {"pulseaudio", "alsa", "sndio", "pipewire",
+                                             "dsp",        "disk", "dummy"};
+  EXPECT_EQ(sdl::audioDriversToTry(sdlOrder, true),
+            (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
+  EXPECT_EQ(sdl::audioDriversToTry(sdlOrder, false),
+            (std::vector<std::string>{"pulseaudio", "pipewire", "dsp"}));
+  EXPECT_TRUE(sdl::audioDriversToTry({"disk", "dummy"}, true).empty());
+}

@@ -120,11 +120,14 @@ def more_games(ctx):
     c.rrect((4, 4, 116, 116), 24, art.lighter(art.SKY, 0.4), art.OUTLINE, 4)
     c.star(60, 54, 32, art.SUN, art.OUTLINE, 3)
     ctx.picture("promo/new.png", c.image())
-    c = Canvas(120, 120)  # a frame and a "NEW" tag laid over the cycling icons
-    c.rrect((3, 3, 117, 117), 24, None, art.OUTLINE, 5)
-    c.rrect((6, 6, 114, 114), 20, None, art.WHITE, 3)
-    c.rrect((18, 90, 102, 118), 12, art.RED, art.OUTLINE, 3)
-    c.text(60, 104, "NEW", 20, art.WHITE, art.OUTLINE, stroke=2)
+    # A frame laid over the cycling icons, with a "NEW" tag on its top edge:
+    # the icons carry the app's name in their lowest fifth, which stays clear.
+    top = 12  # the frame's rows start here; the tag rises above them
+    c = Canvas(120, 120 + top)
+    c.rrect((3, top + 3, 117, top + 117), 24, None, art.OUTLINE, 5)
+    c.rrect((6, top + 6, 114, top + 114), 20, None, art.WHITE, 3)
+    c.rrect((30, 1, 90, 25), 10, art.RED, art.OUTLINE, 3)
+    c.text(60, 13, "NEW", 16, art.WHITE, art.OUTLINE, stroke=2)
     ctx.picture("promo/newFrame.png", c.image())
 
     ctx.picture("promo/privacy.png", art.pill_button(150, 58, art.LILAC, "Privacy", size=24))
@@ -144,7 +147,7 @@ def more_games(ctx):
         csb.sprite("ad", "promo/ad.png", position=(320, 500), opacity=0, z=3, children=[
             csb.sprite("cross", "promo/cross.png", position=(aw - 14, ah - 14))]),
         csb.sprite("newImg", "promo/new.png", position=(572, 665), children=[
-            csb.sprite("newAppImages", "promo/newFrame.png", position=(60.22, 67.58))]),
+            csb.sprite("newAppImages", "promo/newFrame.png", position=(60.22, 67.58 + top / 2))]),
         csb.sprite("privacyBtn", "promo/privacy.png", position=(555, 42)),
         csb.sprite("modal", "promo/modal.png", position=MODAL_CLOSED, z=2, children=[
             csb.sprite("cross", "promo/cross.png", position=(mw - 18, mh - 18)),

@@ -18,7 +18,7 @@ def build(ctx):
     menu(ctx)
     ctx.sound("welcome.mp3", snd.normalize(
         snd.speak("Welcome to Lumarelle's beauty salon!", ctx.tmp), 0.8))
-    ctx.sound("bg.mp3", tune(), loop=True)
+    ctx.sound("bg.mp3", snd.music_level(tune()), loop=True)
 
 
 # ---------------------------------------------------------------- pictures

@@ -9,10 +9,12 @@ scenes as the game will hold them at a frame.
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -201,6 +203,29 @@ class Pack(unittest.TestCase):
                 self.assertLessEqual(hb[3], 960, "hand cut off at the top")
         for n in range(1, 11):
             self.assertTrue(inside(preview.world_box(self.pack, root, f"btn{n}")), f"btn{n}")
+
+
+def decoded_rms_db(mp3):
+    """The RMS level of an MP3 of the pack, decoded by lame."""
+    import sound  # noqa: E402
+    with tempfile.TemporaryDirectory(prefix="lumarelle-rms-") as d:
+        wav = os.path.join(d, "x.wav")
+        subprocess.run(["lame", "--silent", "--decode", str(mp3), wav], check=True)
+        with wave.open(wav, "rb") as w:
+            data = w.readframes(w.getnframes())
+    values = struct.unpack("<%dh" % (len(data) // 2), data)
+    return sound.rms_db([v / 32768 for v in values])
+
+
+@unittest.skipUnless(shutil.which("lame"), "lame missing")
+class Loudness(unittest.TestCase):
+    def test_the_music_sits_about_ten_db_below_the_spoken_lines(self):
+        voices = sorted((CONTENT / "sounds" / "collect-money").glob("*.mp3"))
+        voices.append(CONTENT / "sounds" / "welcome.mp3")
+        voice = sum(decoded_rms_db(v) for v in voices) / len(voices)
+        music = decoded_rms_db(CONTENT / "sounds" / "bg.mp3")
+        self.assertAlmostEqual(voice - music, 10, delta=2,
+                               msg=f"voices {voice:.1f} dB, music {music:.1f} dB")
 
 
 @unittest.skipUnless(shutil.which("espeak-ng") and shutil.which("lame") and shutil.which("sox"),
