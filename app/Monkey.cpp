@@ -106,7 +106,8 @@ std::vector<eng::Rect> forbiddenBoxes() {
   return out;
 }
 
-Monkey::Monkey(long events, std::uint64_t seed) : total_(events), seed_(seed), rng_(seed) {}
+Monkey::Monkey(long events, std::uint64_t seed, bool allAtOnce)
+    : total_(events), granted_(allAtOnce ? events : 0), seed_(seed), rng_(seed) {}
 
 std::string Monkey::summary() const {
   return "monkey: seed " + std::to_string(seed_) + ", " + std::to_string(performed_) + " events";
@@ -274,13 +275,63 @@ void Monkey::frame() {
       finished_ = true;
       return;
     }
+    if (granted_ <= 0) return;
     planNext();
     ++performed_;
+    --granted_;
   }
   if (plan_.empty()) return;
   FrameInputs inputs = std::move(plan_.front());
   plan_.pop_front();
   feed(inputs);
+}
+
+// ---------------------------------------------------------- the deep monkey
+
+DeepMonkey::DeepMonkey(long events, std::uint64_t seed, autoplay::Player::StepHook onStep,
+                       autoplay::Player::StepHook onReady)
+    : monkey_(events, seed, false), rng_(seed ^ 0x9e3779b97f4a7c15ull) {
+  player_ = std::make_unique<autoplay::Player>(
+      [this, onStep](const std::string& screen, int index, const std::string& label) {
+        stirred_ = true;
+        if (onStep) onStep(screen, index, label);
+      },
+      [this, onReady](const std::string& screen, int index, const std::string& label) {
+        stirred_ = offered_ = true;
+        if (onReady) onReady(screen, index, label);
+      });
+}
+
+void DeepMonkey::startBurst(const char* why) {
+  const long events = std::uniform_int_distribution<long>(1, kMaxBurst)(rng_);
+  eng::trace("monkey", {{"n", std::int64_t(monkey_.performed())},
+                        {"kind", std::string("burst")},
+                        {"why", std::string(why)},
+                        {"events", std::int64_t(events)}});
+  monkey_.grant(events);
+  bursting_ = true;
+}
+
+void DeepMonkey::frame() {
+  if (monkey_.finished()) return;
+  if (bursting_) {
+    monkey_.frame();
+    if (monkey_.idle()) bursting_ = false;
+    return;
+  }
+  stirred_ = offered_ = false;
+  player_->frame();
+  quiet_ = stirred_ ? 0 : quiet_ + 1;
+  // Only while the walkthrough holds no touch: its steps stay whole.
+  if (player_->touching()) return;
+  if (offered_ && std::uniform_real_distribution<double>(0, 1)(rng_) < kBurstShare) {
+    startBurst("step");
+  } else if (quiet_ >= kQuietFrames) {
+    quiet_ = 0;
+    startBurst("quiet");
+  }
+  // The monkey's last event may be the one that ends the run.
+  if (!bursting_ && monkey_.performed() >= monkey_.total()) monkey_.frame();
 }
 
 } // namespace monkey

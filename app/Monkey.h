@@ -11,13 +11,20 @@
 // picture of the running scene with a size (lightly), then anywhere on the
 // screen. No touch ever lands on a node named "yes" (the exit dialog's quit
 // button), so the game never quits under the monkey and all its events happen.
+//
+// With --autoplay too, the deep monkey: the walkthroughs play and random
+// events fall between their steps, so the screens a walkthrough reaches and
+// random input alone never does (the level-up popup, the end panel, captures,
+// the photo screen) are shaken too.
 #pragma once
 
+#include "base/Autoplay.h"
 #include "engine/events.h"
 #include "engine/geometry.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,11 +51,18 @@ std::vector<eng::Rect> forbiddenBoxes();
 
 class Monkey {
 public:
-  Monkey(long events, std::uint64_t seed);
+  // `allAtOnce`: play the events one after another; otherwise wait for
+  // `grant` to hand them out in bursts.
+  Monkey(long events, std::uint64_t seed, bool allAtOnce = true);
 
   // Install as the director's frame hook: plans one event at a time and feeds
   // its input frame by frame.
   void frame();
+
+  // Allows `events` more events (never more than the total).
+  void grant(long events) { granted_ += events; }
+  // Between events, with none granted: its touches are all ended.
+  bool idle() const { return plan_.empty() && granted_ == 0; }
 
   // All events planned and their input handed to the director.
   bool finished() const { return finished_; }
@@ -79,6 +93,7 @@ private:
 
   long total_;
   long performed_ = 0;
+  long granted_ = 0;
   std::uint64_t seed_;
   std::mt19937_64 rng_;
   std::deque<FrameInputs> plan_;
@@ -87,6 +102,35 @@ private:
   bool finished_ = false;
   std::vector<Target> targets_;
   std::vector<eng::Rect> forbidden_;
+};
+
+// The walkthroughs with the monkey's events between their steps. When a step
+// is offered, a short burst of random events comes first now and then; when
+// the walkthrough has had nothing to do for a while (it waits for a screen
+// the monkey took it away from, or its screen has no more steps), a burst
+// comes anyway. Only between a walkthrough's touches, never during one. Ends
+// when the monkey has played its events; the same seed gives the same run.
+class DeepMonkey {
+public:
+  DeepMonkey(long events, std::uint64_t seed, autoplay::Player::StepHook onStep = {},
+             autoplay::Player::StepHook onReady = {});
+  void frame();
+  bool finished() const { return monkey_.finished(); }
+  std::string summary() const { return monkey_.summary(); }
+
+  static constexpr double kBurstShare = 0.3; // of the steps offered
+  static constexpr int kMaxBurst = 3;        // events in one burst
+  static constexpr int kQuietFrames = 240;   // 8 s without a step offered or done
+
+private:
+  void startBurst(const char* why);
+  Monkey monkey_;
+  std::unique_ptr<autoplay::Player> player_;
+  std::mt19937_64 rng_;
+  bool bursting_ = false;
+  bool stirred_ = false; // the walkthrough offered or finished a step this frame
+  bool offered_ = false;
+  int quiet_ = 0;
 };
 
 } // namespace monkey

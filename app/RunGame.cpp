@@ -55,7 +55,8 @@ const char* runOptionsUsage() {
          "  --seconds S           stop after S seconds of game time\n"
          "  --trace FILE          write the trace (one JSON object per line)\n"
          "  --shots DIR           a screenshot at every walkthrough step\n"
-         "  --monkey N --seed S   N random touches, drags and back keys\n"
+         "  --monkey N --seed S   N random touches, drags and back keys; with --autoplay they\n"
+         "                        fall between the walkthrough's steps\n"
          "  --list-walkthroughs   print the screens that have a walkthrough\n";
 }
 
@@ -355,29 +356,38 @@ int runGame(const RunOptions& o) {
   if (!startSequence) AppDelegate::startAtLevel(o.level);
 
   std::unique_ptr<autoplay::Player> player;
-  std::unique_ptr<monkey::Monkey> monkey;
+  std::unique_ptr<monkey::Monkey> plainMonkey;
+  std::unique_ptr<monkey::DeepMonkey> deepMonkey;
   std::unique_ptr<ShotTaker> shots;
-  if (o.monkey > 0) {
-    if (o.autoplay) eng::log("--monkey plays instead of --autoplay");
-    monkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
-    d.setFrameHook([&monkey] { monkey->frame(); });
-  } else if (o.autoplay || !o.shots.empty()) {
-    if (!o.shots.empty()) shots = std::make_unique<ShotTaker>(o.shots);
-    autoplay::Player::StepHook onStep, onReady;
-    if (shots) {
-      onStep = [&shots](const std::string& screen, int index, const std::string&) {
-        shots->step(screen, index);
-      };
-      onReady = [&shots](const std::string& screen, int index, const std::string&) {
-        shots->ready(screen, index);
-      };
-    }
-    player = std::make_unique<autoplay::Player>(onStep, onReady);
-    d.setFrameHook([&player, &shots] {
-      player->frame();
-      if (shots) shots->frame();
-    });
+  if (!o.shots.empty()) shots = std::make_unique<ShotTaker>(o.shots);
+  autoplay::Player::StepHook onStep, onReady;
+  if (shots) {
+    onStep = [&shots](const std::string& screen, int index, const std::string&) {
+      shots->step(screen, index);
+    };
+    onReady = [&shots](const std::string& screen, int index, const std::string&) {
+      shots->ready(screen, index);
+    };
   }
+  if (o.monkey > 0 && o.autoplay) {
+    // The walkthroughs lead the way and the monkey shakes every screen they reach.
+    deepMonkey = std::make_unique<monkey::DeepMonkey>(o.monkey, seed, onStep, onReady);
+  } else if (o.monkey > 0) {
+    plainMonkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
+  } else if (o.autoplay || shots) {
+    player = std::make_unique<autoplay::Player>(onStep, onReady);
+  }
+  const bool monkey = plainMonkey || deepMonkey;
+  auto monkeyFinished = [&] {
+    return plainMonkey ? plainMonkey->finished() : deepMonkey && deepMonkey->finished();
+  };
+  auto playOneFrame = [&] {
+    if (player) player->frame();
+    if (plainMonkey) plainMonkey->frame();
+    if (deepMonkey) deepMonkey->frame();
+    if (shots) shots->frame();
+  };
+  if (player || monkey || shots) d.setFrameHook(playOneFrame);
   watchUntil(o.until);
 
   bool windowed = false;
@@ -386,12 +396,10 @@ int runGame(const RunOptions& o) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
     double limit = o.seconds;
-    auto hook = [&player, &monkey, &shots, limit] {
+    auto hook = [&playOneFrame, &monkeyFinished, monkey, limit] {
       auto& dir = eng::Director::instance();
-      if (player) player->frame();
-      if (shots) shots->frame();
-      if (monkey) monkey->frame();
-      if ((limit >= 0 && dir.getGameTime() >= limit - 1e-9) || (monkey && monkey->finished()))
+      playOneFrame();
+      if ((limit >= 0 && dir.getGameTime() >= limit - 1e-9) || (monkey && monkeyFinished()))
         dir.end(0);
     };
     d.setFrameHook(hook);
@@ -401,10 +409,11 @@ int runGame(const RunOptions& o) {
   if (!windowed) {
     headless::LoopOptions loop;
     loop.maxSeconds = o.seconds;
-    if (monkey) loop.shouldStop = [&monkey] { return monkey->finished(); };
+    if (monkey) loop.shouldStop = monkeyFinished;
     headless::runLoop(loop);
   }
-  if (monkey) std::printf("%s\n", monkey->summary().c_str());
+  if (plainMonkey) std::printf("%s\n", plainMonkey->summary().c_str());
+  if (deepMonkey) std::printf("%s\n", deepMonkey->summary().c_str());
 
   int status = d.hasEnded() ? d.exitStatus() : 0;
   if (!o.until.empty() && !gReached) status = 1;

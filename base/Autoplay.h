@@ -55,6 +55,8 @@ public:
   // offered, before the player touches anything.
   explicit Player(StepHook onStep = {}, StepHook onReady = {});
   void frame();
+  // A step's touch is under way (pressed and not yet released).
+  bool touching() const { return phase_ != Phase::Waiting; }
   // The longest rub before the player gives up on it, in moves.
   static constexpr int kMaxRubMoves = 4000;
 

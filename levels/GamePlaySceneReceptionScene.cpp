@@ -84,7 +84,7 @@ using enum ActionKind;
 // button 5 closes the form. Stamp buttons make no selection sound.
 std::vector<ActionRow<Level>> Level::formRows(int form) {
   const int f = form - 1;
-  auto tap = [&](FormRow r, int rest, const char* plays, StoryChain chain) {
+  auto tap = [&](FormRow r, int rest, const char* plays, ActionRow<Level>::Chain chain) {
     return ActionRow<Level>{.label = kFormLabel[f][r],
                             .node = kFormNode[f][r],
                             .timeline = kForm[f],
