@@ -14,6 +14,7 @@ import math
 import art
 import csb
 import sound as snd
+from screens import _salon as salon
 from art import Canvas
 
 # The six colours of the polish bottles, the bracelets and the rings.
@@ -254,10 +255,7 @@ def breathing_bust(ctx, file_name, picture, size):
 
 def mother(ctx):
     """"SkMother.csb", the girl's mum, shared with other levels."""
-    if "SkMother.csb" in ctx.scenes:
-        return
-    ctx.picture("salon/mother.png", bust(170, 230, art.HAIR_DARK, art.LILAC, bun=True))
-    breathing_bust(ctx, "SkMother.csb", "salon/mother.png", (170, 230))
+    salon.mother(ctx)
 
 
 # ---------------------------------------------------------------- popups

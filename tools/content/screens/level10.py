@@ -437,6 +437,11 @@ def girls(ctx):
         tl.track("Main/LeftArm", "rotation", arms_l)
         tl.track("Main/RightArm", "rotation", arms_r)
         tl.track("Main/Head", "rotation", head)
+        # HeadAni: she tilts her head this way and that (2 s); the magazine
+        # level plays it on the same girl.
+        tl.animation("HeadAni", 420, 540)
+        tl.track("Main/Head", "rotation", [(420, 0), (450, 12, "inout"), (480, 12),
+                                           (510, -8, "inout"), (540, 0, "inout")])
         ctx.scene(f"succ{n}.csb", f"succ{n}", [main], tl, size=GIRL_SIZE)
 
 

@@ -77,8 +77,11 @@ def build(ctx):
                         nail_sizes(False), nail_sizes(True))
     nails.tool_pictures(ctx, P)
     nails.mother(ctx)
-    ctx.picture(f"{P}/girl.png", nails.bust(200, 250, art.HAIR_BROWN, art.SKY))
-    nails.breathing_bust(ctx, "Girl2.csb", f"{P}/girl.png", (200, 250))
+    # "Girl2.csb" is the reception's second customer, come back for her toes;
+    # the bust stands in only when the reception level is not in the pack.
+    if "Girl2.csb" not in ctx.scenes:
+        ctx.picture(f"{P}/girl.png", nails.bust(200, 250, art.HAIR_BROWN, art.SKY))
+        nails.breathing_bust(ctx, "Girl2.csb", f"{P}/girl.png", (200, 250))
     foot_panel(ctx)
     money_panel(ctx)
     room(ctx)

@@ -28,6 +28,7 @@ import csb
 import kit
 import sound as snd
 from art import Canvas
+from screens import _salon as salon
 from screens.level1 import bubble, face_picture, jingle, speak
 
 W, H = 640, 960
@@ -333,48 +334,11 @@ def shadow_of(im):
 
 # ---------------------------------------------------------------- people
 
-MOTHER_SIZE = (160, 330)
 BABY_SIZE = (150, 150)
 
 
 def people(ctx):
-    c = Canvas(150, 200)   # dress
-    c.polygon([(46, 6), (104, 6), (146, 194), (4, 194)], art.MINT, art.OUTLINE, 4)
-    c.rrect((52, 6, 98, 30), 10, art.WHITE)
-    for x, y in ((40, 150), (75, 120), (110, 150)):
-        c.circle(x, y, 8, art.WHITE, None)
-    ctx.picture(P + "mother_body.png", c.image())
-    c = Canvas(28, 66)
-    c.rrect((3, 2, 25, 64), 10, art.MINT)
-    ctx.picture(P + "mother_arm.png", c.image())
-    c = Canvas(150, 150)
-    c.circle(75, 80, 56, art.SKIN)
-    c.pieslice((14, 12, 136, 132), 180, 360, art.ORANGE)
-    c.circle(75, 18, 22, art.ORANGE, art.OUTLINE, 4)   # a bun
-    c.arc((14, 12, 136, 132), 180, 360, art.OUTLINE, 4)
-    art.face(c, 75, 96, 48, lashes=True)
-    ctx.picture(P + "mother_head.png", c.image())
-    main = csb.node("Main", position=(MOTHER_SIZE[0] / 2, 0), children=[
-        csb.sprite("Body", P + "mother_body.png", position=(0, 0), anchor=(0.5, 0)),
-        csb.sprite("ArmL", P + "mother_arm.png", position=(-52, 186), anchor=(0.5, 1),
-                   rotation=12),
-        csb.sprite("ArmR", P + "mother_arm.png", position=(52, 186), anchor=(0.5, 1),
-                   rotation=-12),
-        csb.sprite("Head", P + "mother_head.png", position=(0, 250), z=2),
-    ])
-    tl = csb.Timeline()
-    tl.animation("Breath", 0, 60)
-    tl.track("Main/Body", "scale", [(0, 1), (30, (1.02, 1.03), "inout"), (60, 1, "inout")])
-    tl.track("Main/Head", "position", [(0, (0, 250)), (30, (0, 255), "inout"),
-                                       (60, (0, 250), "inout")])
-    # MainAni: she leans to the pram and waves at the sandal (3 s).
-    tl.animation("MainAni", 70, 250)
-    tl.track("Main/Head", "rotation", [(70, 0), (100, 10, "inout"), (140, 10), (170, -6, "inout"),
-                                       (200, 0, "inout"), (250, 0)])
-    tl.track("Main/ArmL", "rotation", [(70, 12), (100, 140, "out"), (120, 110, "inout"),
-                                       (140, 140, "inout"), (160, 110, "inout"),
-                                       (200, 12, "inout"), (250, 12)])
-    ctx.scene("SkMother.csb", "SkMother", [main], tl, size=MOTHER_SIZE)
+    salon.mother(ctx)
 
     c = Canvas(150, 90)   # pram
     c.pieslice((6, -80, 144, 86), 0, 180, art.SKY)
