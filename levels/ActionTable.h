@@ -115,7 +115,7 @@ template <class L> struct ActionRow {
   const char* node = "";
   // Drop zone, or rubbed zones in test order; and, for a rub, what changes
   // where it is not the zone itself (same places).
-  static constexpr int kMaxTargets = 4;
+  static constexpr int kMaxTargets = 10; // the ten nails
   const char* targets[kMaxTargets] = {};
   const char* painted[kMaxTargets] = {};
   const char* marker = "";

@@ -57,7 +57,6 @@ void NailColouringLevel::buildSalon() {
   // tests go on), the category buttons (they stay: choose again).
   using Level = NailColouringLevel;
   using enum ActionKind;
-  std::vector<const char*> nails(salon_.nails.begin(), salon_.nails.end());
   std::vector<ActionRow<Level>> rows = {
       {.label = kDesignBrush,
        .kind = Rub,
@@ -73,7 +72,9 @@ void NailColouringLevel::buildSalon() {
       {.label = kNailBrush,
        .kind = Rub,
        .node = salon_.nailBrush,
-       .targets = nails,
+       .targets = {salon_.nails[0], salon_.nails[1], salon_.nails[2], salon_.nails[3],
+                   salon_.nails[4], salon_.nails[5], salon_.nails[6], salon_.nails[7],
+                   salon_.nails[8], salon_.nails[9]},
        .home = salon_.nailBrushHome,
        .sound = "",
        .rub = paint(230, 2, salon_.quietWhenPainted),
