@@ -3,6 +3,7 @@
 // the photo that fails (everything comes back) and the one that leaves for
 // the photo screen; leaving while the party tune plays; and the end panel,
 // over which nothing else answers.
+#include "capture_renderer.h"
 #include "level_fixture.h"
 
 #include "engine/render.h"
@@ -16,32 +17,12 @@
 
 namespace {
 
-// A renderer whose captures are written, or fail, as told (the null
-// renderer's always fail).
-class CaptureRenderer : public eng::Renderer {
-public:
-  explicit CaptureRenderer(bool saves) : saves_(saves), null_(eng::makeNullRenderer()) {}
-  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
-    return null_->loadTexture(path);
-  }
-  void releaseTexture(int id) override { null_->releaseTexture(id); }
-  void renderFrame(const std::vector<const eng::DrawCommand*>&) override {}
-  bool saveLastFrame(const std::string&) override { return saves_; }
-  int pixelWidth() const override { return 640; }
-  int pixelHeight() const override { return 960; }
-  bool drawsEveryFrame() const override { return false; }
-
-private:
-  bool saves_;
-  std::unique_ptr<eng::Renderer> null_;
-};
-
 struct Level10Test : LevelTest<GamePlaySceneSuccessParty, 10> {
   void SetUp() override { start(false); }
   void start(bool capturesSave) {
     h.reset();
     harness::Options o;
-    o.renderer = std::make_unique<CaptureRenderer>(capturesSave);
+    o.renderer = std::make_unique<harness::CaptureRenderer>(capturesSave);
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
     h->run(screens::level(10));

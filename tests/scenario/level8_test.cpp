@@ -26,13 +26,6 @@ struct Level8Test : LevelTest<GamePlaySceneSandleMaking, 8> {
     return {};
   }
 
-  static std::string picture(eng::Node* n) {
-    auto* s = dynamic_cast<eng::Sprite*>(n);
-    return s && s->getTexture() ? s->getTexture()->path : "";
-  }
-  static bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-  }
 };
 
 // The --autoplay run reaches the level-up popup for level 8, and the trace

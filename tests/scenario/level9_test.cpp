@@ -21,15 +21,6 @@ namespace {
 
 constexpr double k4by3 = 4.0 / 3.0;
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string picture(eng::Node* n) {
-  auto* s = dynamic_cast<eng::Sprite*>(n);
-  return s && s->getTexture() ? s->getTexture()->path : "";
-}
-
 struct Level9Test : LevelTest<GamePlaySceneMagzine, 9> {
   eng::Node* node(const std::string& path) { return level()->sceneRoot()->getChildByPath(path); }
   // Picks the row's item up at its centre, then moves it over `target` (a

@@ -5,6 +5,7 @@
 
 #include "harness.h"
 
+#include "engine/node.h"
 #include "levels/LevelBase.h"
 #include "levels/Levels.h"
 #include "screens/Policy.h"
@@ -22,19 +23,25 @@ constexpr double kFrame = 1.0 / 30.0;
 // A time read from the trace, to the frame.
 #define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
-template <class Level, int Number> struct LevelTest : ::testing::Test {
+// `Number` 0: a fixture that serves several levels; each test starts one and
+// sets `number`.
+template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
   std::unique_ptr<harness::Harness> h;
+  int number = Number;
   std::vector<autoplay::Step> walk;
   std::size_t done = 0;
 
   void SetUp() override {
+    if (number == 0) return;
     h = std::make_unique<harness::Harness>();
     Policy::writeStartValues();
-    h->run(screens::level(Number));
+    h->run(screens::level(number));
   }
-  void TearDown() override { h->director().setFrameHook({}); }
+  void TearDown() override {
+    if (h) h->director().setFrameHook({});
+  }
 
-  Level* level() { return dynamic_cast<Level*>(h->find(levels::className(Number))); }
+  Level* level() { return dynamic_cast<Level*>(h->find(levels::className(number))); }
   double now() { return h->director().getGameTime(); }
 
   // Plays the walkthrough up to (not including) the step labelled so.
@@ -85,10 +92,18 @@ template <class Level, int Number> struct LevelTest : ::testing::Test {
       return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
     }));
   }
+  // The picture a sprite shows ("" for none).
+  static std::string picture(const eng::Node* n) {
+    auto* s = dynamic_cast<const eng::Sprite*>(n);
+    return s && s->getTexture() ? s->getTexture()->path : "";
+  }
+  static bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
   // When the level's scene was ready (its transition finished).
   double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == levels::className(Number) && r.str("phase") == "ready";
+    auto r = h->first("scene", [this](const eng::TraceRecord& r) {
+      return r.str("name") == levels::className(number) && r.str("phase") == "ready";
     });
     return r ? r->t : -1;
   }

@@ -6,7 +6,8 @@
 // over nails already brushed far; level 5's payment hint; level 7's payment
 // in turn and its brushes' places and pulse; home, next and the previous
 // level's popup.
-#include "harness.h"
+#include "capture_renderer.h"
+#include "level_fixture.h"
 
 #include "engine/render.h"
 #include "engine/timeline.h"
@@ -24,29 +25,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
 constexpr double k4by3 = 4.0 / 3.0;
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
-
-// A renderer whose captures are written, or fail, as told (the null
-// renderer's always fail).
-class CaptureRenderer : public eng::Renderer {
-public:
-  explicit CaptureRenderer(bool saves) : saves_(saves), null_(eng::makeNullRenderer()) {}
-  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
-    return null_->loadTexture(path);
-  }
-  void releaseTexture(int id) override { null_->releaseTexture(id); }
-  void renderFrame(const std::vector<const eng::DrawCommand*>&) override {}
-  bool saveLastFrame(const std::string&) override { return saves_; }
-  int pixelWidth() const override { return 640; }
-  int pixelHeight() const override { return 960; }
-  bool drawsEveryFrame() const override { return false; }
-
-private:
-  bool saves_;
-  std::unique_ptr<eng::Renderer> null_;
-};
 
 // What the two salons call their things.
 struct Salon {
@@ -66,30 +45,24 @@ const Salon& salonOf(int number) {
   return number == 5 ? kHands : kFeet;
 }
 
-struct NailSalonTest : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
+struct NailSalonTest : LevelTest<NailColouringLevel> {
   const Salon* salon = &kHands;
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
   std::map<std::string, double> offeredAt; // when a walkthrough step was first offered
 
   void start(int number, bool capturesSave = true) {
     h.reset();
     harness::Options o;
-    o.renderer = std::make_unique<CaptureRenderer>(capturesSave);
+    o.renderer = std::make_unique<harness::CaptureRenderer>(capturesSave);
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
     salon = &salonOf(number);
+    this->number = number;
     h->run(screens::level(number));
     h->step();
     walk.clear();
     done = 0;
     offeredAt.clear();
   }
-  NailColouringLevel* level() {
-    return dynamic_cast<NailColouringLevel*>(h->find(levels::className(salon->number)));
-  }
-  double now() { return h->director().getGameTime(); }
   // Plays the walkthrough up to (not including) the step labelled so, each
   // step as soon as it is offered.
   void playTo(const std::string& label) {
@@ -103,39 +76,15 @@ struct NailSalonTest : ::testing::Test {
     ASSERT_LT(done, walk.size()) << "no step " << label;
     ASSERT_TRUE(h->advanceUntil([&] { return walk[done].ready(level()); }, 60)) << label;
   }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
-  void tapRow(const std::string& label) { h->tap(centre(row(label).node)); }
   eng::Node* cell(int c, int page, int place) {
     return level()->grid().cells[std::size_t(c)][std::size_t(page)][std::size_t(place)];
   }
   eng::Node* categoryButton(int c) { return row(NailColouringLevel::kCategory[c - 1]).node; }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
   std::vector<eng::TraceRecord> savePhotos() {
     std::vector<eng::TraceRecord> out;
     for (auto& r : h->events("bridge-out"))
       if (r.str("envelope").find("savePhoto") != std::string::npos) out.push_back(r);
     return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [this](const eng::TraceRecord& r) {
-      return r.str("name") == levels::className(salon->number) && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  static std::string picture(const eng::Node* n) {
-    auto* s = dynamic_cast<const eng::Sprite*>(n);
-    return s && s->getTexture() ? s->getTexture()->path : "";
   }
 };
 
