@@ -3,7 +3,7 @@
 // the photo that fails (everything comes back) and the one that leaves for
 // the photo screen; leaving while the party tune plays; and the end panel,
 // over which nothing else answers.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/render.h"
 #include "engine/settings.h"
@@ -15,9 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr double kFrame = 1.0 / 30.0;
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
 // A renderer whose captures are written, or fail, as told (the null
 // renderer's always fail).
@@ -39,11 +36,7 @@ private:
   std::unique_ptr<eng::Renderer> null_;
 };
 
-struct Level10Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-
+struct Level10Test : LevelTest<GamePlaySceneSuccessParty, 10> {
   void SetUp() override { start(false); }
   void start(bool capturesSave) {
     h.reset();
@@ -55,41 +48,12 @@ struct Level10Test : ::testing::Test {
     walk.clear();
     done = 0;
   }
-  GamePlaySceneSuccessParty* level() {
-    return dynamic_cast<GamePlaySceneSuccessParty*>(h->find("GamePlaySceneSuccessParty"));
-  }
-  // Plays the walkthrough up to (not including) the step labelled so; "" to
-  // its end. Steps already played are not played again.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
   // The background music started, in order.
   std::vector<std::string> musicPlayed() {
     std::vector<std::string> out;
     for (auto& r : h->events("music"))
       if (r.str("action") == "play") out.push_back(r.str("file"));
     return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneSuccessParty" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
   }
   std::vector<std::string> entered() {
     std::vector<std::string> out;
