@@ -4,6 +4,7 @@
 // tapped out of turn, and leaving by home or next.
 #include "harness.h"
 
+#include "engine/events.h"
 #include "engine/particles.h"
 #include "levels/GamePlaySceneDecorShop.h"
 #include "levels/Levels.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -76,14 +79,35 @@ struct Level2Test : ::testing::Test {
 
 #define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
+// Drawn this frame: shown all the way up and not faded out.
+bool onScreen(const eng::Node* node) {
+  if (!node || !eng::isVisibleOnStage(node)) return false;
+  for (const eng::Node* n = node; n; n = n->getParent())
+    if (n->getOpacity() == 0) return false;
+  return true;
+}
+
 // The --autoplay run: the walkthrough reaches the level-up popup for level 2,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
   auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
+  std::set<std::string> offeredUnseen;
+  std::map<std::string, bool> was;
+  h->director().setFrameHook([&, player] {
+    player->frame();
+    auto* l = level();
+    if (!l) return;
+    for (const PlayerAction& a : l->actions()) {
+      if (a.enabled && !was[a.label] && !onScreen(a.node)) offeredUnseen.insert(a.label);
+      was[a.label] = a.enabled;
+    }
+  });
   ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 200));
   h->director().setFrameHook({});
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 2);

@@ -5,6 +5,7 @@
 // it hides, and leaving by home or next.
 #include "harness.h"
 
+#include "engine/events.h"
 #include "engine/timeline.h"
 #include "levels/GamePlaySceneReceptionScene.h"
 #include "levels/Levels.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -84,14 +87,35 @@ struct Level3Test : ::testing::Test {
 
 #define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
+// Drawn this frame: shown all the way up and not faded out.
+bool onScreen(const eng::Node* node) {
+  if (!node || !eng::isVisibleOnStage(node)) return false;
+  for (const eng::Node* n = node; n; n = n->getParent())
+    if (n->getOpacity() == 0) return false;
+  return true;
+}
+
 // The --autoplay run: the walkthrough reaches the level-up popup for level 3,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
   auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
+  std::set<std::string> offeredUnseen;
+  std::map<std::string, bool> was;
+  h->director().setFrameHook([&, player] {
+    player->frame();
+    auto* l = level();
+    if (!l) return;
+    for (const PlayerAction& a : l->actions()) {
+      if (a.enabled && !was[a.label] && !onScreen(a.node)) offeredUnseen.insert(a.label);
+      was[a.label] = a.enabled;
+    }
+  });
   ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 250));
   h->director().setFrameHook({});
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 3);

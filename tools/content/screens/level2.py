@@ -416,15 +416,19 @@ def flower(ctx):
                                position=FLOWER_PIECES[k - 1][0], visible=False, z=k))
     tl = csb.Timeline()
     last = 510
-    # ItemAni1 (played once): the frame pops in with the pieces, then the stem bobs.
-    tl.animation("ItemAni1", 0, 90)
-    tl.track("Frame", "visible", [(0, False), (2, True), (450, True), (last, False)])
-    tl.track("Frame", "scale", salon.pop_in(0, 2, 24) + [(450, 1), (500, 0.2, "in"), (last, 0.2)])
+    # ItemAni1 (played once): the frame swells into view with the pieces on it,
+    # then the stem bobs. The stem is offered as this starts, so its first
+    # frame already shows the frame and every piece at full size (frame 0 is
+    # the hidden state the level starts held at).
+    tl.animation("ItemAni1", 1, 90)
+    tl.track("Frame", "visible", [(0, False), (1, True), (450, True), (last, False)])
+    tl.track("Frame", "scale", [(0, 0.9), (1, 0.9), (10, 1.06, "out"), (18, 1, "inout"),
+                                (450, 1), (500, 0.2, "in"), (last, 0.2)])
     for k in range(1, 5):
         home, spot = FLOWER_PIECES[k - 1]
         # No pop-in scale: the child may tap the stem while the frame is still
-        # coming, and a later animation would leave the others small.
-        tl.track(f"Item{k}", "visible", [(0, False), (20, True), (500, True), (last, False)])
+        # swelling, and a later animation would leave the others small.
+        tl.track(f"Item{k}", "visible", [(0, False), (1, True), (500, True), (last, False)])
         m0 = 100 * k
         tl.animation(f"move{k}", m0, m0 + 40)
         tl.track(f"Item{k}", "position", [(0, home), (m0, home), (m0 + 36, spot, "inout"),

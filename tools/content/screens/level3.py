@@ -752,6 +752,9 @@ def room(ctx):
     # CamerBgComingAgain / CamerBgOut: the second big camera.
     tl.animation("CamerBgComingAgain", 524, 570)
     tl.animation("CamerBgOut", 580, last)
+    # The small camera has been tapped away: its sparkle goes with it, not
+    # half a second later when the big camera's own timeline moves on.
+    tl.track("CamerBg1/Glow", "opacity", [(524, 0), (last, 0)])
     tl.track("CamerBg1/Panel", "visible", [(0, False), (524, True), (616, False),
                                            (last, False)])
     tl.track("CamerBg1/Panel", "position", [(0, (0, -H)), (524, (0, -H)), (564, (0, 0), "out"),
