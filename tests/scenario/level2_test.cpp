@@ -223,6 +223,14 @@ TEST_F(Level2Test, RubbishGrazingTheBinGoesInAtOnce) {
   h->step(12);
   EXPECT_EQ(item.node->getPosition(), graze); // nothing glides home
   EXPECT_FALSE(l->touchSparkle()->isActive());
+  // The drop cut the pick-up's wobble short: once the lid has shut the bin
+  // stands straight again, not tilted where the wobble was.
+  eng::Node* bin = item.targets.front().zone->getChildByPath("Body");
+  ASSERT_NE(bin, nullptr);
+  h->advance(1);
+  EXPECT_EQ(bin->getRotation(), 0);
+  EXPECT_EQ(bin->getScaleX(), 1);
+  EXPECT_EQ(bin->getScaleY(), 1);
 }
 
 // A picked piece of rubbish wobbles the bin even when it is let go beside it.
@@ -298,6 +306,15 @@ TEST_F(Level2Test, FlowerPiecesGoInOrder) {
   EXPECT_FALSE(row("flower piece 3").enabled);
   EXPECT_TRUE(p1.container->isPlaying()); // piece 2's highlight loops
   EXPECT_EQ(p1.container->currentAnimation(), "ItemAni2");
+
+  // Tapped in the middle of its bob, piece 2 still lands calm on the stem.
+  eng::Node* leaves = row("flower piece 2").node;
+  ASSERT_TRUE(h->advanceUntil([&] { return std::abs(leaves->getRotation()) > 2; }, 2));
+  h->tap(LevelBase::centreInWorld(leaves));
+  EXPECT_EQ(p1.container->currentAnimation(), "move2");
+  h->advance(1);
+  EXPECT_EQ(leaves->getRotation(), 0);
+  EXPECT_EQ(leaves->getScaleX(), 1);
 }
 
 // Home stores 2 and leads to the map, whose hint marks the row of level 2;
