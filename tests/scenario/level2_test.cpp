@@ -183,6 +183,26 @@ TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(popup[0].t, cut + 2);
 }
 
+// "item1" under the shop, "Item1" on the shelf and "Item1" in the flower
+// frame are three nodes: each row has the one under its own container.
+TEST_F(Level2Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+    const char* name;
+  };
+  for (Case c :
+       {Case{"pen", "DecoartingShop", "item1"}, Case{"shelf item 1", "ShelveItemBg", "Item1"},
+        Case{"flower piece 1", "FlowerBg", "Item1"}, Case{"rubbish 1", "DustItemBg", "items1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), c.name);
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
+}
+
 // Rubbish that only grazes the bin's box goes in at once, during the move;
 // the finger moving off and letting go finds nothing to send back. Every
 // pick-up makes the bin wobble.

@@ -169,6 +169,25 @@ TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(popup[0].t, stamps[1] + 2.5 + 2 + 2);
 }
 
+// Four nodes are called "item1" (the door board under the room, the first
+// desk item on the trolley, each form's photo): each row has the one under
+// its own container.
+TEST_F(Level3Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+  };
+  for (Case c : {Case{"open board", "ReceptionScene"}, Case{"desk item 1", "PickingBg"},
+                 Case{"form 1 photo", "PrintingBg"}, Case{"form 2 photo", "PrintingBg1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), "item1");
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
+}
+
 // A desk item goes in during the move, the moment its box touches its
 // shadow's; nothing is sent back when the finger lets go later.
 TEST_F(Level3Test, DeskItemTouchingItsShadowIsPlacedAtOnce) {
