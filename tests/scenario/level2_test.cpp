@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -28,11 +29,12 @@ struct Level2Test : LevelTest<GamePlaySceneDecorShop, 2> {
 // The --autoplay run: the walkthrough reaches the level-up popup for level 2,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 200));
-  h->director().setFrameHook({});
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayToPopup(200, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 2);
@@ -108,6 +110,26 @@ TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(popup[0].t, cut + 2);
 }
 
+// "item1" under the shop, "Item1" on the shelf and "Item1" in the flower
+// frame are three nodes: each row has the one under its own container.
+TEST_F(Level2Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+    const char* name;
+  };
+  for (Case c :
+       {Case{"pen", "DecoartingShop", "item1"}, Case{"shelf item 1", "ShelveItemBg", "Item1"},
+        Case{"flower piece 1", "FlowerBg", "Item1"}, Case{"rubbish 1", "DustItemBg", "items1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), c.name);
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
+}
+
 // Rubbish that only grazes the bin's box goes in at once, during the move;
 // the finger moving off and letting go finds nothing to send back. Every
 // pick-up makes the bin wobble.
@@ -148,6 +170,14 @@ TEST_F(Level2Test, RubbishGrazingTheBinGoesInAtOnce) {
   h->step(12);
   EXPECT_EQ(item.node->getPosition(), graze); // nothing glides home
   EXPECT_FALSE(l->touchSparkle()->isActive());
+  // The drop cut the pick-up's wobble short: once the lid has shut the bin
+  // stands straight again, not tilted where the wobble was.
+  eng::Node* bin = item.targets.front().zone->getChildByPath("Body");
+  ASSERT_NE(bin, nullptr);
+  h->advance(1);
+  EXPECT_EQ(bin->getRotation(), 0);
+  EXPECT_EQ(bin->getScaleX(), 1);
+  EXPECT_EQ(bin->getScaleY(), 1);
 }
 
 // A picked piece of rubbish wobbles the bin even when it is let go beside it.
@@ -223,6 +253,15 @@ TEST_F(Level2Test, FlowerPiecesGoInOrder) {
   EXPECT_FALSE(row("flower piece 3").enabled);
   EXPECT_TRUE(p1.container->isPlaying()); // piece 2's highlight loops
   EXPECT_EQ(p1.container->currentAnimation(), "ItemAni2");
+
+  // Tapped in the middle of its bob, piece 2 still lands calm on the stem.
+  eng::Node* leaves = row("flower piece 2").node;
+  ASSERT_TRUE(h->advanceUntil([&] { return std::abs(leaves->getRotation()) > 2; }, 2));
+  h->tap(LevelBase::centreInWorld(leaves));
+  EXPECT_EQ(p1.container->currentAnimation(), "move2");
+  h->advance(1);
+  EXPECT_EQ(leaves->getRotation(), 0);
+  EXPECT_EQ(leaves->getScaleX(), 1);
 }
 
 // Home stores 2 and leads to the map, whose hint marks the row of level 2;

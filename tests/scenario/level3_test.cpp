@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -41,11 +42,12 @@ struct Level3Test : LevelTest<GamePlaySceneReceptionScene, 3> {
 // The --autoplay run: the walkthrough reaches the level-up popup for level 3,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 250));
-  h->director().setFrameHook({});
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayToPopup(250, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 3);
@@ -97,6 +99,25 @@ TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(come[2], doors[1] + 1 + 2);
   EXPECT_AT(soundTimes("sounds/reception-scene/3.mp3").at(0), come[2] + 1.3333);
   EXPECT_AT(popup[0].t, stamps[1] + 2.5 + 2 + 2);
+}
+
+// Four nodes are called "item1" (the door board under the room, the first
+// desk item on the trolley, each form's photo): each row has the one under
+// its own container.
+TEST_F(Level3Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+  };
+  for (Case c : {Case{"open board", "ReceptionScene"}, Case{"desk item 1", "PickingBg"},
+                 Case{"form 1 photo", "PrintingBg"}, Case{"form 2 photo", "PrintingBg1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), "item1");
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
 }
 
 // A desk item goes in during the move, the moment its box touches its

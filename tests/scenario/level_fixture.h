@@ -5,6 +5,7 @@
 
 #include "harness.h"
 
+#include "engine/events.h"
 #include "engine/node.h"
 #include "levels/LevelBase.h"
 #include "levels/Levels.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,25 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
     static PlayerAction none;
     return a ? *a : none;
   }
+  // Plays the walkthrough as --autoplay does until the level-up popup (at
+  // most `seconds`), noting each row offered while it was not on screen: the
+  // child could not have seen what to touch.
+  bool autoplayToPopup(double seconds, std::set<std::string>& offeredUnseen) {
+    auto player = std::make_shared<autoplay::Player>();
+    std::map<std::string, bool> was;
+    h->director().setFrameHook([&, player] {
+      player->frame();
+      auto* l = level();
+      if (!l) return;
+      for (const PlayerAction& a : l->actions()) {
+        if (a.enabled && !was[a.label] && !onScreen(a.node)) offeredUnseen.insert(a.label);
+        was[a.label] = a.enabled;
+      }
+    });
+    bool reached = h->advanceUntilEvent("popup", {}, seconds);
+    h->director().setFrameHook({});
+    return reached;
+  }
   // Waits until the row is offered.
   void waitFor(const std::string& label, double seconds = 40) {
     ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, seconds)) << label;
@@ -91,6 +113,13 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
     return bool(h->first("sound", [&](const eng::TraceRecord& r) {
       return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
     }));
+  }
+  // Drawn this frame: shown all the way up and not faded out.
+  static bool onScreen(const eng::Node* node) {
+    if (!node || !eng::isVisibleOnStage(node)) return false;
+    for (const eng::Node* n = node; n; n = n->getParent())
+      if (n->getOpacity() == 0) return false;
+    return true;
   }
   // The picture a sprite shows ("" for none).
   static std::string picture(const eng::Node* n) {
