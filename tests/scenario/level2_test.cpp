@@ -32,7 +32,7 @@ TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   // Each row, the frame it is offered, is on screen: the child can see
   // what to touch as soon as touching it works.
   std::set<std::string> offeredUnseen;
-  ASSERT_TRUE(autoplayToPopup(200, offeredUnseen));
+  ASSERT_TRUE(autoplayTo("popup", 200, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
   EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");

@@ -59,10 +59,10 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
     static PlayerAction none;
     return a ? *a : none;
   }
-  // Plays the walkthrough as --autoplay does until the level-up popup (at
-  // most `seconds`), noting each row offered while it was not on screen: the
-  // child could not have seen what to touch.
-  bool autoplayToPopup(double seconds, std::set<std::string>& offeredUnseen) {
+  // Plays the walkthrough as --autoplay does until the trace's `event` (the
+  // level-up popup, or the end panel; at most `seconds`), noting each row offered while it was not
+  // on screen: the child could not have seen what to touch.
+  bool autoplayTo(const std::string& event, double seconds, std::set<std::string>& offeredUnseen) {
     auto player = std::make_shared<autoplay::Player>();
     std::map<std::string, bool> was;
     h->director().setFrameHook([&, player] {
@@ -74,7 +74,7 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
         was[a.label] = a.enabled;
       }
     });
-    bool reached = h->advanceUntilEvent("popup", {}, seconds);
+    bool reached = h->advanceUntilEvent(event, {}, seconds);
     h->director().setFrameHook({});
     return reached;
   }
