@@ -281,8 +281,8 @@ TEST_F(Level6Test, TonesChosenAgainAndTheFourthButtonEndsTheLevelOnce) {
 }
 
 // Home stores 6, so the map's hint marks level 7; the level-up popup of
-// level 5 leads on to this level.
-TEST_F(Level6Test, HomeStoresSixAndLevelFivePopupLeadsHere) {
+// level 5 and level 5's next button lead on to this level.
+TEST_F(Level6Test, HomeStoresSixAndLevelFivesPopupAndNextLeadHere) {
   h->advance(8);
   h->tap(centre(level()->homeButton()));
   EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 6);
@@ -308,6 +308,18 @@ TEST_F(Level6Test, HomeStoresSixAndLevelFivePopupLeadsHere) {
     return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "enter";
   }));
   EXPECT_NE(level(), nullptr);
+
+  // Level 5's own next button leads here too.
+  h->run(screens::level(5));
+  h->advance(12);
+  auto* five = dynamic_cast<LevelBase*>(h->find(levels::className(5)));
+  ASSERT_NE(five, nullptr);
+  h->clearTrace();
+  h->tap(centre(five->nextButton()));
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "enter";
+  }));
 }
 
 } // namespace
