@@ -7,6 +7,7 @@
 
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/timeline.h"
 #include "levels/GamePlaySceneFootSpa.h"
 #include "levels/Levels.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -148,6 +149,42 @@ TEST_F(Level6Test, CreamGoesBackToOnePlaceWhenLetGoAndAnotherWhenDone) {
   EXPECT_NEAR(cream->getPosition().y, 221.2, 0.01);
 }
 
+// The toe nails as the hand's: the cutter's second pass may be replayed,
+// to the toes' own snip, until the filing starts; then the cutter is put
+// away, so a tap on it brings neither the filing nor the skin tones back,
+// and the level ends once.
+TEST_F(Level6Test, CutterPutAwayOnceTheFilingStartsAndTheLevelEndsOnce) {
+  playTo(SpaLevel::kFiller1);
+  ASSERT_TRUE(h->advanceUntil([&] { return row(SpaLevel::kFiller1).enabled; }, 30));
+  eng::Vec2 cutter = centre(row(SpaLevel::kCutter2).node);
+  eng::Timeline* tray = row(SpaLevel::kCutter2).container;
+  h->clearTrace();
+  h->tap(cutter); // the replay
+  h->advance(0.5 + kFrame);
+  EXPECT_TRUE(h->played("sounds/Nails-cutterrr.mp3"));
+  ASSERT_TRUE(h->advanceUntil([&] { return row(SpaLevel::kFiller1).enabled; }, 8));
+
+  h->tap(centre(row(SpaLevel::kFiller1).node));
+  ++done; // filler pass 1, tapped here
+  EXPECT_FALSE(row(SpaLevel::kCutter2).enabled);
+  h->clearTrace();
+  h->tap(cutter);
+  h->advance(1);
+  EXPECT_FALSE(h->played("sounds/Nails-cutterrr.mp3"));
+  EXPECT_EQ(tray->currentAnimation(), "NailFillerWorking1");
+
+  playTo("level-up popup: next level");
+  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
+  h->clearTrace();
+  for (eng::Vec2 p : {cutter, centre(row(SpaLevel::kFiller2).node)}) {
+    h->tap(p);
+    h->advance(1);
+  }
+  h->advance(30);
+  EXPECT_FALSE(h->played("sounds/skin-colour.mp3"));
+  EXPECT_FALSE(h->first("popup"));
+}
+
 // Tones can be chosen again and again: each shows the feet's own skin at
 // full opacity and waits, unrubbed, on the second picture; one rubbed in
 // hides the first. The fourth button ends the level, rubbed in or not, and
@@ -196,8 +233,8 @@ TEST_F(Level6Test, TonesChosenAgainAndTheFourthButtonEndsTheLevelOnce) {
 }
 
 // Home stores 6, so the map's hint marks level 7; the level-up popup of
-// level 5 leads on to this level.
-TEST_F(Level6Test, HomeStoresSixAndLevelFivePopupLeadsHere) {
+// level 5 and level 5's next button lead on to this level.
+TEST_F(Level6Test, HomeStoresSixAndLevelFivesPopupAndNextLeadHere) {
   h->advance(8);
   h->tap(centre(level()->homeButton()));
   EXPECT_EQ(h->settings().getIntegerForKey("HandPointerPosition", -1), 6);
@@ -223,6 +260,18 @@ TEST_F(Level6Test, HomeStoresSixAndLevelFivePopupLeadsHere) {
     return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "enter";
   }));
   EXPECT_NE(level(), nullptr);
+
+  // Level 5's own next button leads here too.
+  h->run(screens::level(5));
+  h->advance(12);
+  auto* five = dynamic_cast<LevelBase*>(h->find(levels::className(5)));
+  ASSERT_NE(five, nullptr);
+  h->clearTrace();
+  h->tap(centre(five->nextButton()));
+  h->advance(1);
+  EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "enter";
+  }));
 }
 
 } // namespace

@@ -11,6 +11,10 @@ stays parked at the side while the filler works, so it can be tapped again;
 at the end of the second filing the panel and both tools leave.
 """
 
+import math
+
+from PIL import Image, ImageChops, ImageDraw
+
 import art
 import csb
 import kit
@@ -197,17 +201,48 @@ NAIL_TIP_Y = 530
 SHINE_DY = 30
 
 
-def nail_panel(fill_top, finger, nail):
-    """The close-up: four fingers (or toes) reaching down, their nails at
-    the bottom; the long tips and the shine are separate pictures."""
+def nail_panel(fill_top, finger, nail, toes=False):
+    """The close-up: four fingers reaching down, or the front of a foot with
+    four toes (the big one first), their nails at the bottom; the long tips
+    and the shine are separate pictures."""
     w, h = PANEL_SIZE
     c = Canvas(w, h)
     c.rrect((6, 6, w - 6, h - 6), 40, fill_top, art.OUTLINE, 6)
     c.rrect((22, 22, w - 22, h - 22), 30, art.lighter(fill_top, 0.5), None)
-    for x in NAIL_XS:
-        px = x - (PANEL_AT[0] - w / 2)
-        c.rrect((px - 38, 10, px + 38, 250), 34, finger, art.OUTLINE, 5)
-        c.rrect((px - 26, 170, px + 26, 240), 20, nail, art.OUTLINE, 4)
+    xs = [x - (PANEL_AT[0] - w / 2) for x in NAIL_XS]
+    if not toes:
+        for px in xs:
+            c.rrect((px - 38, 10, px + 38, 250), 34, finger, art.OUTLINE, 5)
+            c.rrect((px - 26, 170, px + 26, 240), 20, nail, art.OUTLINE, 4)
+        return c.image()
+    # Short round toes under the ball of the foot, the big one first, each
+    # nail wide and low; the foot's edge curves over the toes' roots and
+    # the foot goes on past the top of the close-up.
+    f = Canvas(w, h)
+    halves = (48, 40, 36, 32)
+    fx0, fx1, fy0, fy1 = xs[0] - 90, xs[-1] + 80, -150, 150
+    fcx, fcy, fa, fb = (fx0 + fx1) / 2, (fy0 + fy1) / 2, (fx1 - fx0) / 2, (fy1 - fy0) / 2
+    edge = [fcy + fb * math.sqrt(max(0.0, 1 - ((px - fcx) / fa) ** 2)) for px in xs]
+    def toe(px, half, e, inset, outline):
+        root, tip = half - 9 - inset, half - inset
+        f.rrect((px - root, e - 40, px + root, 230), root, finger, outline, 5)
+        f.ellipse((px - tip, 254 - inset - tip * 2.6, px + tip, 254 - inset), finger, outline, 5)
+
+    for px, half, e in zip(xs, halves, edge):
+        toe(px, half, e, 0, art.OUTLINE)
+    f.ellipse((fx0, fy0, fx1, fy1), finger, art.OUTLINE, 5)
+    for px, half, e in zip(xs, halves, edge):
+        toe(px, half, e, 5, None)
+    for i, (px, half) in enumerate(zip(xs, halves)):
+        nh = half - 13
+        f.rrect((px - nh, 186 - (8 if i == 0 else 0), px + nh, 242), nh * 0.8, nail,
+                art.OUTLINE, 4)
+    window = Image.new("L", f.im.size, 0)
+    ImageDraw.Draw(window).rounded_rectangle(
+        [22 * art.SS, 22 * art.SS, (w - 22) * art.SS, (h - 22) * art.SS], radius=30 * art.SS,
+        fill=255)
+    f.im.putalpha(ImageChops.multiply(f.im.getchannel("A"), window))
+    c.compose(f)
     return c.image()
 
 

@@ -8,7 +8,8 @@ Layout (design points): the hand lies at HAND, fingers down; the masks sit
 on it (cream on the back of the hand and on the fingers, the shower's water
 over all of it, the gel in the middle, the rashes on the back). Items wait
 at the game's home positions; the level timeline brings each in and takes
-it out. Masks are never keyed: the game rubs and fades them.
+it out. The game rubs, grows and fades the masks; the timeline only shows
+the gel's drop when the bottle drips.
 
 The level timeline is the story in frame order, with the game's rest frames
 90, 480, 680, 810, 1040, 1190, 1470, 1600 and 1730 each inside the waiting
@@ -38,6 +39,7 @@ MASKS = {  # name: (picture, position); the cream's two masks touch, so one
     "Mask5": ("rash", (336, 450)),
 }
 END = 2040
+HAIRS = {"Hair1": (365, 425), "Hair2": (300, 440)}
 
 LINE1 = "Welcome to my hand spa!"
 
@@ -140,6 +142,12 @@ def rash(w, h):
     return c.image()
 
 
+def hair():
+    c = Canvas(28, 40)
+    c.line([(14, 37), (11, 26), (17, 15), (13, 4)], art.darker(art.HAIR_BROWN, 0.2), 4)
+    return c.image()
+
+
 def jar(color, label_color):
     c = Canvas(96, 96)
     c.rrect((12, 28, 84, 92), 16, color, art.OUTLINE, 5)
@@ -212,6 +220,7 @@ def pictures(ctx):
     ctx.picture(f"{P}/water.png", water(200, 240))
     ctx.picture(f"{P}/gel.png", gel(250))
     ctx.picture(f"{P}/rash.png", rash(130, 90))
+    ctx.picture(f"{P}/hair.png", hair())
     for name, im in item_pictures().items():
         ctx.picture(f"{P}/{name}.png", im)
     ctx.picture(f"{P}/petalsFloat.png", petal_float())
@@ -283,6 +292,10 @@ def scene(ctx):
             keys["scale"] = 0.1
         order = {"Mask5": 3, "Mask1": 4, "Mask2": 4, "Mask4": 5, "Mask3": 6}[name]
         kids.append(csb.sprite(name, f"{P}/{pic}.png", position=at, z=order, **keys))
+    # Two stray hairs on the back of the hand, where the plucker's tips
+    # close (its picture's tips are 59 below its centre).
+    for name, at in HAIRS.items():
+        kids.append(csb.sprite(name, f"{P}/hair.png", position=at, z=3))
     for n, pic in ITEMS.items():
         keys = {"visible": False} if n == 7 else {}
         # Items rest at home; the timeline brings them in from the left.
@@ -364,6 +377,9 @@ def scene(ctx):
     tl.track("Item6", "position", [(1215, SLOT), (1250, drip_at, "inout"), (1275, drip_at)])
     tl.track("Item6", "rotation", [(1215, 0), (1250, 180, "inout"), (1275, 180)])
     tl.track("Drops", "visible", [(0, False), (1250, True), (1280, False), (END, False)])
+    # The gel's mask is the drop the bottle leaves on the hand; the game
+    # grows it as the gel is rubbed in.
+    tl.track("Mask4", "visible", [(0, False), (1262, True), (END, True)])
     goes(6, "BottleOut", 1280, 1340, start=drip_at)
     tl.track("Item6", "rotation", [(1280, 180), (1310, 0, "inout"), (1340, 0)])
     shown(6, 1120, 1340)
@@ -378,9 +394,11 @@ def scene(ctx):
     comes(9, "PulkerComing", 1682, 1722)
     waits(9, "PukerAni", 1724, 1754)
     tl.animation("PulkerWorking", 1760, 2030)
-    at = (360, 420)
+    at = (365, 484)
+    for name, f in (("Hair1", 1820), ("Hair2", 1940)):
+        tl.track(name, "visible", [(0, True), (f, False), (END, False)])
     tl.track("Item9", "position", [(1760, SLOT), (1800, at, "inout"), (1900, at),
-                                   (1920, (300, 440), "inout"), (2000, (300, 440)),
+                                   (1920, (300, 499), "inout"), (2000, (300, 499)),
                                    (2030, SLOT, "inout")])
     tl.track("Item9", "scale", [(1760, 1), (1810, 1), (1820, (0.6, 1)), (1835, 1), (1930, 1),
                                 (1940, (0.6, 1)), (1955, 1), (2030, 1)])

@@ -130,7 +130,7 @@ def pictures(ctx):
     for i in range(1, 26):
         ctx.picture(f"fire/{i}.png", flame(i))
     ctx.picture(f"{P}/toes.png", spa.nail_panel(art.lighter(art.LILAC, 0.3), art.SKIN,
-                                                (255, 200, 230)))
+                                                (255, 200, 230), toes=True))
 
 
 # ---------------------------------------------------------------- fish tank
