@@ -420,8 +420,11 @@ def face(c, cx, cy, r, skin=SKIN, eye=OUTLINE, smile=True, blush=True, lashes=Fa
         c.ellipse((ex - ew, ey - eh, ex + ew, ey + eh), eye, None)
         c.circle(ex - ew * 0.3, ey - eh * 0.4, ew * 0.42, WHITE, None)
         if lashes:
-            c.line([(ex + sx * ew * 0.6, ey - eh * 0.9), (ex + sx * ew * 1.5, ey - eh * 1.4)],
-                   eye, max(2, r / 22))
+            # two short flicks from the outer corner, out and a little up
+            for (ax, ay), (bx, by) in (((0.85, -0.55), (1.55, -0.85)),
+                                       ((0.45, -0.9), (0.95, -1.3))):
+                c.line([(ex + sx * ew * ax, ey + eh * ay), (ex + sx * ew * bx, ey + eh * by)],
+                       eye, max(2, r / 22))
         if blush:
             c.ellipse((ex - r * 0.18 + sx * r * 0.06, cy + r * 0.2, ex + r * 0.18 + sx * r * 0.06,
                        cy + r * 0.36), lighter(RED, 0.45), None)

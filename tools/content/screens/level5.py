@@ -207,7 +207,8 @@ def scene(ctx):
     hw, hh = HAND_SIZE
     kids = [
         csb.sprite("Table", f"{P}/table.png", position=(W / 2, H / 2), z=-1),
-        csb.file_node("Mother", "SkMother.csb", position=MUM_AT, anchor=(0.5, 0), z=1),
+        csb.file_node("Mother", "SkMother.csb", position=MUM_AT, anchor=(0.5, 0), z=1,
+                      scale=0.7),  # the mum stands back, below the buttons
         csb.file_node("Girl", "HandColourGirl1.csb", position=GIRL_AT, anchor=(0.5, 0), z=1),
         csb.sprite("HandLeft", f"{P}/handLeft.png", position=HAND_A, anchor=(0, 0), z=2),
         csb.sprite("HandRight", f"{P}/handRight.png", position=HAND_B, anchor=(0, 0), z=2),

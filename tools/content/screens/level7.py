@@ -300,7 +300,8 @@ def room(ctx):
     ctx.picture(f"{P}/start.png", art.pill_button(260, 100, art.ROSE, "Start", icon="play"))
     kids = [
         csb.sprite("Room", f"{P}/room.png", position=(W / 2, H / 2), z=-1),
-        csb.file_node("Mother", "SkMother.csb", position=MUM_AT, anchor=(0.5, 0), z=1),
+        csb.file_node("Mother", "SkMother.csb", position=MUM_AT, anchor=(0.5, 0), z=1,
+                      scale=0.7),  # the mum stands back, below the buttons
         csb.file_node("Girl", "Girl2.csb", position=GIRL_AT, anchor=(0.5, 0), z=1),
         csb.sprite("btn", f"{P}/start.png", position=START_AT, z=3),
         csb.file_node("Footbg", "FootNailColour.csb", position=OFF, anchor=(0, 0),
