@@ -106,6 +106,18 @@ std::vector<eng::Rect> forbiddenBoxes() {
   return out;
 }
 
+bool quitButtonShown() {
+  const eng::Scene* scene = eng::Director::instance().getRunningScene();
+  if (!scene) return false;
+  bool shown = false;
+  visit(scene, [&](const eng::Node* n) {
+    if (shown || n->getName() != "yes" || !eng::isVisibleOnStage(n)) return;
+    eng::Rect b = worldBox(n);
+    shown = clipToScreen(b);
+  });
+  return shown;
+}
+
 Monkey::Monkey(long events, std::uint64_t seed, bool allAtOnce)
     : total_(events), granted_(allAtOnce ? events : 0), seed_(seed), rng_(seed) {}
 
@@ -312,6 +324,28 @@ void DeepMonkey::startBurst(const char* why) {
   bursting_ = true;
 }
 
+// The exit dialog the monkey opened: a burst over it, then the back key, then
+// a wait for it to slide away (another burst if it is still there).
+void DeepMonkey::shakeDialog() {
+  auto& d = eng::Director::instance();
+  if (closing_ == 0 && !dialogShaken_) {
+    dialogShaken_ = true;
+    startBurst("dialog");
+  } else if (closing_ == 0) {
+    eng::trace("monkey", {{"n", std::int64_t(monkey_.performed())},
+                          {"kind", std::string("back")},
+                          {"why", std::string("dialog")}});
+    d.queueKey(eng::KeyCode::Back, true);
+    closing_ = 1;
+  } else if (closing_ == 1) {
+    d.queueKey(eng::KeyCode::Back, false);
+    closing_ = 2;
+  } else if (!quitButtonShown() || ++closing_ >= kDialogFrames) {
+    closing_ = 0;
+    dialogShaken_ = false;
+  }
+}
+
 void DeepMonkey::frame() {
   if (monkey_.finished()) return;
   if (bursting_) {
@@ -320,6 +354,12 @@ void DeepMonkey::frame() {
     return;
   }
   stirred_ = offered_ = false;
+  if (!player_->touching() && (closing_ > 0 || quitButtonShown())) {
+    quiet_ = 0;
+    shakeDialog();
+    return;
+  }
+  dialogShaken_ = false;
   player_->frame();
   quiet_ = stirred_ ? 0 : quiet_ + 1;
   // Only while the walkthrough holds no touch: its steps stay whole.

@@ -49,6 +49,9 @@ std::vector<Target> currentTargets();
 // not: the exit dialog tests its buttons by box even while it is closed).
 std::vector<eng::Rect> forbiddenBoxes();
 
+// A "yes" shows on the screen: the exit dialog is open (or sliding in).
+bool quitButtonShown();
+
 class Monkey {
 public:
   // `allAtOnce`: play the events one after another; otherwise wait for
@@ -108,8 +111,11 @@ private:
 // is offered, a short burst of random events comes first now and then; when
 // the walkthrough has had nothing to do for a while (it waits for a screen
 // the monkey took it away from, or its screen has no more steps), a burst
-// comes anyway. Only between a walkthrough's touches, never during one. Ends
-// when the monkey has played its events; the same seed gives the same run.
+// comes anyway. Only between a walkthrough's touches, never during one. When
+// the monkey has opened the exit dialog, the walkthrough waits (its taps aim
+// at its own screen and could land on "yes"): the dialog gets one burst, then
+// the back key closes it, as a player would. Ends when the monkey has played
+// its events; the same seed gives the same run.
 class DeepMonkey {
 public:
   DeepMonkey(long events, std::uint64_t seed, autoplay::Player::StepHook onStep = {},
@@ -121,9 +127,11 @@ public:
   static constexpr double kBurstShare = 0.3; // of the steps offered
   static constexpr int kMaxBurst = 3;        // events in one burst
   static constexpr int kQuietFrames = 240;   // 8 s without a step offered or done
+  static constexpr int kDialogFrames = 90;   // for the dialog to slide away
 
 private:
   void startBurst(const char* why);
+  void shakeDialog();
   Monkey monkey_;
   std::unique_ptr<autoplay::Player> player_;
   std::mt19937_64 rng_;
@@ -131,6 +139,8 @@ private:
   bool stirred_ = false; // the walkthrough offered or finished a step this frame
   bool offered_ = false;
   int quiet_ = 0;
+  bool dialogShaken_ = false; // the open dialog has had its burst
+  int closing_ = 0;           // frames since the back key that closes it
 };
 
 } // namespace monkey

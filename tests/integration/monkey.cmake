@@ -1,7 +1,9 @@
 # The monkey: random taps, drags, back keys and waits over every screen, with the
-# promotion server answering nonsense. Under the sanitizer build any crash,
-# sanitizer report or leak fails it; the optimised build also checks that one
-# seed gives the same trace twice.
+# promotion server answering nonsense; then the deep monkey, whose events fall
+# between the walkthroughs' steps, over the screens they reach. Under the
+# sanitizer build any crash, sanitizer report or leak fails it. One seed gives
+# the same trace twice, and (optimised build) so does the deep monkey's, which
+# must reach the popup, a capture, the end panel and the photo screen.
 find_program(MONKEY_PYTHON3 python3)
 if(MONKEY_PYTHON3)
   set(MONKEY_RUNNER ${CMAKE_CURRENT_LIST_DIR}/monkey/run_monkey.py)
@@ -13,7 +15,8 @@ if(MONKEY_PYTHON3)
   endif()
   add_test(NAME ${MONKEY_TEST}
     COMMAND ${MONKEY_PYTHON3} ${MONKEY_RUNNER} run --binary $<TARGET_FILE:lumarelle>
-            --data ${CMAKE_BINARY_DIR}/monkey-data/run --events 20000 --seed 7
+            --data ${CMAKE_BINARY_DIR}/monkey-data/run --events 16000 --seed 7
+            --deep-events 1000
             --fault-server ${MONKEY_FAULT_SERVER}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${MONKEY_TEST} PROPERTIES
@@ -25,6 +28,14 @@ if(MONKEY_PYTHON3)
             --data ${CMAKE_BINARY_DIR}/monkey-data/twice --events 3000 --seed 11
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(Monkey.SameSeedSameTrace PROPERTIES TIMEOUT 600)
+
+  if(NOT LUMARELLE_SANITIZE)
+    add_test(NAME Monkey.DeepSameSeedSameTrace
+      COMMAND ${MONKEY_PYTHON3} ${MONKEY_RUNNER} twice --deep --binary $<TARGET_FILE:lumarelle>
+              --data ${CMAKE_BINARY_DIR}/monkey-data/deep --events 1500 --seed 4
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(Monkey.DeepSameSeedSameTrace PROPERTIES TIMEOUT 600)
+  endif()
 endif()
 
 # The monkey's own aim, in-process.

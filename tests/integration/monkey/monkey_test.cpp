@@ -1,8 +1,10 @@
 // The monkey aims at what can react, keeps away from the quit button, and
-// plays all of its events.
+// plays all of its events; the deep monkey keeps a walkthrough's taps off the
+// exit dialog it opened.
 #include "harness.h"
 
 #include "app/Monkey.h"
+#include "base/Autoplay.h"
 #include "engine/action.h"
 #include "engine/ui.h"
 
@@ -159,6 +161,68 @@ TEST(Monkey, SameSeedSameInput) {
   std::string a = kinds(5);
   EXPECT_EQ(a, kinds(5));
   EXPECT_NE(a, kinds(6));
+}
+
+// A screen whose walkthrough taps its middle again and again, where the exit
+// dialog's "yes" shows while the dialog is open. The back key opens and
+// closes the dialog; it starts open.
+class TappedScreen : public eng::Layer, public autoplay::Playable {
+public:
+  std::vector<autoplay::Step> walkthrough() override {
+    std::vector<autoplay::Step> steps(400);
+    for (auto& st : steps) {
+      st.label = "middle";
+      st.from = [](eng::Node*) { return eng::Vec2{320, 480}; };
+    }
+    return steps;
+  }
+};
+
+TEST(DeepMonkey, ClosesTheExitDialogItFindsAndNoWalkthroughTapLandsOnYes) {
+  harness::Harness h;
+  auto scene = eng::Scene::create();
+  auto screen = std::make_shared<TappedScreen>();
+  screen->setName("TappedScreen");
+  scene->addChild(screen);
+  auto menu = eng::Menu::create();
+  screen->addChild(menu);
+  int quits = 0;
+  auto yes = eng::MenuItemImage::create("soundOn.png", "soundOn.png",
+                                        [&](eng::MenuItemImage*) { ++quits; });
+  yes->setName("yes");
+  yes->setPosition({320, 480});
+  yes->setScale(3);
+  menu->addChild(yes);
+  auto keys = eng::KeyListener::create();
+  keys->onKeyReleased = [&](eng::KeyCode k) {
+    if (k == eng::KeyCode::Back) yes->setVisible(!yes->isVisible());
+  };
+  // Touches on the middle while the dialog is closed: the walkthrough's (the
+  // monkey keeps clear of "yes" boxes, hidden or not).
+  int walked = 0;
+  auto touches = eng::TouchListener::create();
+  touches->onTouchBegan = [&](eng::Touch& t) {
+    if (!yes->isVisible() && (t.location - eng::Vec2{320, 480}).length() < 1) ++walked;
+    return false;
+  };
+  h.director().getEventDispatcher().addEventListenerWithFixedPriority(keys, 1);
+  h.director().getEventDispatcher().addEventListenerWithFixedPriority(touches, -1);
+  h.run(scene);
+  h.clearTrace();
+
+  monkey::DeepMonkey deep(300, 3);
+  h.director().setFrameHook([&] { deep.frame(); });
+  for (int i = 0; i < 200000 && !deep.finished(); ++i) h.step(1);
+  h.director().setFrameHook({});
+
+  EXPECT_TRUE(deep.finished());
+  EXPECT_EQ(deep.summary(), "monkey: seed 3, 300 events");
+  EXPECT_EQ(quits, 0);
+  EXPECT_GT(walked, 0); // the walkthrough went on once the dialog was closed
+  int closings = 0;
+  for (auto& r : h.events("monkey"))
+    if (r.str("kind") == "back" && r.str("why") == "dialog") ++closings;
+  EXPECT_GT(closings, 0);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs the game under the monkey and fails on any crash, sanitizer report or leak.
 
-  run_monkey.py run   --binary B --data DIR --events N --seed S [--fault-server PY]
-  run_monkey.py twice --binary B --data DIR --events N --seed S
+  run_monkey.py run   --binary B --data DIR --events N --seed S [--deep-events M]
+                      [--fault-server PY]
+  run_monkey.py twice --binary B --data DIR --events N --seed S [--deep]
 
 `run` plays N random events headless with the advertisements of the Java part's desktop
 stand-in, against the fault-injecting promotion server when one is given (its /chaos/ paths
 answer bad rules and pictures), and checks the exit status, the monkey's closing line and the
-sanitizers' output. `twice` plays the same seed twice without a server or advertisements and
-checks that the two traces are the same bytes.
+sanitizers' output; with --deep-events it then plays M more events between the walkthroughs'
+steps (--autoplay) the same way. `twice` plays the same seed twice without a server or
+advertisements and checks that the two traces are the same bytes; with --deep the events fall
+between the walkthroughs' steps, and the trace must also reach the level-up popup, a capture,
+the end panel and the photo screen.
 
 Every run is bounded in wall time; the data folders are made fresh under DIR.
 """
@@ -19,6 +23,10 @@ import subprocess
 import sys
 
 RUN_LIMIT_SECONDS = 900
+# What the walkthroughs reach and random input alone does not.
+DEEP_MARKS = (("the level-up popup", b'"event":"popup"'), ("a capture", b'"event":"capture"'),
+              ("the end panel", b'"event":"endpanel"'),
+              ("the photo screen", b'"name":"GamePlaySceneSnapShot","phase":"enter"'))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer")
 
@@ -29,8 +37,9 @@ def fresh(folder):
     return folder
 
 
-def play(args, data, extra):
-    command = [args.binary, "--headless", "--monkey", str(args.events),
+def play(args, data, extra, events=None):
+    events = args.events if events is None else events
+    command = [args.binary, "--headless", "--monkey", str(events),
                "--seed", str(args.seed), "--data", data] + extra
     env = dict(os.environ)
     # Nothing of the run reaches the user's desktop: no browser is opened and
@@ -56,7 +65,7 @@ def play(args, data, extra):
     for mark in SANITIZER_MARKS:
         if mark in done.stderr:
             problems.append("sanitizer report: " + mark)
-    closing = "monkey: seed %d, %d events" % (args.seed, args.events)
+    closing = "monkey: seed %d, %d events" % (args.seed, events)
     if closing not in done.stdout:
         problems.append("no closing line %r" % closing)
     if problems:
@@ -83,6 +92,8 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--events", type=int, required=True)
     parser.add_argument("--seed", type=int, required=True)
+    parser.add_argument("--deep-events", type=int, default=0)
+    parser.add_argument("--deep", action="store_true")
     parser.add_argument("--fault-server")
     args = parser.parse_args()
     os.makedirs(args.data, exist_ok=True)
@@ -96,6 +107,9 @@ def main():
         # The desktop stand-in of the Java part answers with its advertisements.
         try:
             play(args, fresh(os.path.join(args.data, "run")), extra)
+            if args.deep_events > 0:
+                play(args, fresh(os.path.join(args.data, "deep")), extra + ["--autoplay"],
+                     args.deep_events)
         finally:
             if server:
                 server.stdin.close()
@@ -106,7 +120,7 @@ def main():
     for name in ("first", "second"):
         data = fresh(os.path.join(args.data, name))
         trace = os.path.join(data, "trace.jsonl")
-        play(args, data, ["--no-ads", "--trace", trace])
+        play(args, data, ["--no-ads", "--trace", trace] + (["--autoplay"] if args.deep else []))
         with open(trace, "rb") as f:
             traces.append(f.read())
     if traces[0] != traces[1]:
@@ -117,6 +131,10 @@ def main():
             b[line] if line < len(b) else b"<end>"))
     if b'"event":"monkey"' not in traces[0]:
         sys.exit("the trace holds no monkey events")
+    if args.deep:
+        missing = [what for what, mark in DEEP_MARKS if mark not in traces[0]]
+        if missing:
+            sys.exit("the deep monkey never reached: " + ", ".join(missing))
     print("same trace twice: %d bytes" % len(traces[0]))
 
 
