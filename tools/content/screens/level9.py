@@ -37,7 +37,9 @@ PAGE_SIZE = (340, 440)
 PENCIL_HOME = (409.98, 280.7)
 PHOTO_HOME = (117.37, 146.76)
 ERASER_HOME = (62.86, 374.13)
-BTN_AT = [(63, 790), (63, 700), (63, 610), (63, 520), (63, 430), (63, 340), (63, 250),
+# the first stands clear of the home button above it, even at its pulse's
+# largest
+BTN_AT = [(63, 760), (63, 675), (63, 590), (63, 505), (63, 420), (63, 335), (63, 250),
           ERASER_HOME]
 TITLE_LOCAL = (170, 392)
 PHOTO_LOCAL = (170, 232)
@@ -512,10 +514,11 @@ def scene_root(ctx):
         tl.track(f"page/Lint{i}", "visible", [(0, False), (250, True), (999, True), (1000, False),
                                              (last, False)])
 
-    # after the story: the two flying pictures and the tweezers' work
+    # after the story: the two flying pictures (2/3 s each, landing as the
+    # game puts the choice on the page) and the tweezers' work
     for name, a0, start, scale in (("DesignMove", 1430, design_at, 0.3),
                                    ("PageMove", 1480, small_at, 0.25)):
-        a1 = a0 + 40
+        a1 = a0 + 20
         tl.animation(name, a0, a1)
         tl.track(name, "visible", [(a0, True), (a1 - 1, True), (a1, False)])
         tl.track(name, "position", [(a0, start), (a1 - 4, PAGE_AT, "inout"), (a1, PAGE_AT)])
