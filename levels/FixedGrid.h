@@ -8,8 +8,11 @@
 // ".png"; LevelBase::showChoice puts it on a picture node.
 #pragma once
 
+#include "base/Autoplay.h"
 #include "levels/ActionTable.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,16 @@ struct FixedGrid {
   std::string cellLabel(int n) const;
   std::string cellPath(int n) const;
   std::string picture(int n) const;
+  // Whether a picture node shows choice n's picture; n = 0 (nothing chosen
+  // yet) holds for any node.
+  bool shows(const eng::Node* node, int n) const;
 };
+
+// The walkthrough's taps on the grids' cells wait, besides their own
+// readiness, until `landed` holds (the choice before has reached its place),
+// so that each choice is seen to land.
+void waitOnCells(std::vector<autoplay::Step>& steps, std::initializer_list<const FixedGrid*> grids,
+                 const std::function<bool(eng::Node* layer)>& landed);
 
 // Keeps a name made while the tables are built for the rest of the run (the
 // rows hold plain C strings).
