@@ -7,6 +7,7 @@
 #include "app/RunOptions.h"
 #include "app/Walkthroughs.h"
 #include "base/Autoplay.h"
+#include "base/loadAd.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
@@ -190,7 +191,8 @@ std::string defaultData() {
 bool gReached = false;
 
 // Screenshots of the walkthroughs: DIR/<screen>-00.png when a screen has
-// settled (its fade over), then DIR/<screen>-<nn>.png after step nn-1. The
+// settled (its fade and its loading screen over), then DIR/<screen>-<nn>.png
+// after step nn-1. The
 // settled picture also covers a screen whose only step leaves it at once.
 // The level-up popup, a layer over its level, gets its own pictures.
 class ShotTaker {
@@ -205,6 +207,7 @@ public:
     eng::Node* layer = autoplay::runningLayer();
     if (d.isInTransition() || !layer) return;
     if (layer->getName() != shown_) {
+      if (auto* ad = dynamic_cast<loadAd*>(layer); ad && ad->isLoadingScreenShown()) return;
       shown_ = layer->getName();
       popupTaken_ = false;
       save(shown_, 0);

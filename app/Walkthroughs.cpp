@@ -6,8 +6,7 @@ namespace autoplay {
 
 std::vector<std::string> playableScreens() {
   std::vector<std::string> list = {"MainMenu", "GamePlaySceneSelection"};
-  for (int n = 1; n <= levels::kCount; ++n)
-    if (levels::isBuilt(n)) list.push_back(levels::className(n));
+  for (int n = 1; n <= levels::kCount; ++n) list.push_back(levels::className(n));
   return list;
 }
 

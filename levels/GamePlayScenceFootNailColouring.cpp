@@ -154,8 +154,7 @@ bool GamePlayScenceFootNailColouring::init(eng::PhysicsWorld* world) {
     walk.insert(walk.end(), labels.begin(), labels.end());
   };
   add(walkPick(1, 2));
-  walkStep(photoStep("photo"));
-  add({"photo"});
+  add(walkPhoto(1));
   add(walkPick(2, 4));
   add(walkPick(3, 6));
   add({kDesignBrush});

@@ -123,8 +123,7 @@ bool GamePlayScenceNailColouring::init(eng::PhysicsWorld* world) {
     walk.insert(walk.end(), labels.begin(), labels.end());
   };
   add(walkPick(1, 2));
-  walkStep(photoStep("photo"));
-  add({"photo"});
+  add(walkPhoto(1));
   add(walkPick(2, 5));
   add(walkPick(3, 3));
   add({kDesignBrush});

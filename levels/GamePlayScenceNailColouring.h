@@ -14,6 +14,7 @@ public:
   bool init(eng::PhysicsWorld* world);
 
   eng::Node* paymentHint() const { return paymentHint_; }
+  const eng::TimelinePtr& hintTimeline() const { return hintTimeline_; }
   static const char* const kMoney[4]; // row labels of the notes 1 … 3
 
 protected:

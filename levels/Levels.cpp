@@ -10,7 +10,6 @@
 #include "levels/GamePlaySceneSandleMaking.h"
 #include "levels/GamePlaySceneSpa.h"
 #include "levels/GamePlaySceneSuccessParty.h"
-#include "screens/Placeholder.h"
 #include "screens/Screens.h"
 
 #include <array>
@@ -20,38 +19,33 @@ namespace {
 
 struct LevelEntry {
   const char* className;
-  std::shared_ptr<eng::Scene> (*factory)(); // nullptr until the level is written
+  // A new scene of the level; nullptr when the level cannot be set up.
+  std::shared_ptr<eng::Scene> (&factory)();
 };
 
 const std::array<LevelEntry, kCount> kLevels = {{
-    {"GamePlaySceneCollectMoney", &GamePlaySceneCollectMoney::createScene},
-    {"GamePlaySceneDecorShop", &GamePlaySceneDecorShop::createScene},
-    {"GamePlaySceneReceptionScene", &GamePlaySceneReceptionScene::createScene},
-    {"GamePlaySceneSpa", &GamePlaySceneSpa::createScene},
-    {"GamePlayScenceNailColouring", &GamePlayScenceNailColouring::createScene},
-    {"GamePlaySceneFootSpa", &GamePlaySceneFootSpa::createScene},
-    {"GamePlayScenceFootNailColouring", &GamePlayScenceFootNailColouring::createScene},
-    {"GamePlaySceneSandleMaking", &GamePlaySceneSandleMaking::createScene},
-    {"GamePlaySceneMagzine", &GamePlaySceneMagzine::createScene},
-    {"GamePlaySceneSuccessParty", &GamePlaySceneSuccessParty::createScene},
+    {"GamePlaySceneCollectMoney", GamePlaySceneCollectMoney::createScene},
+    {"GamePlaySceneDecorShop", GamePlaySceneDecorShop::createScene},
+    {"GamePlaySceneReceptionScene", GamePlaySceneReceptionScene::createScene},
+    {"GamePlaySceneSpa", GamePlaySceneSpa::createScene},
+    {"GamePlayScenceNailColouring", GamePlayScenceNailColouring::createScene},
+    {"GamePlaySceneFootSpa", GamePlaySceneFootSpa::createScene},
+    {"GamePlayScenceFootNailColouring", GamePlayScenceFootNailColouring::createScene},
+    {"GamePlaySceneSandleMaking", GamePlaySceneSandleMaking::createScene},
+    {"GamePlaySceneMagzine", GamePlaySceneMagzine::createScene},
+    {"GamePlaySceneSuccessParty", GamePlaySceneSuccessParty::createScene},
 }};
 
 } // namespace
 
 std::shared_ptr<eng::Scene> create(int n) {
   if (n < 1 || n > kCount) return nullptr;
-  const auto& e = kLevels[std::size_t(n - 1)];
-  if (e.factory) return e.factory();
-  return placeholderScene(e.className, "Level " + std::to_string(n) + " is still being built");
+  return kLevels[std::size_t(n - 1)].factory();
 }
 
 std::string className(int n) {
   if (n < 1 || n > kCount) return "";
   return kLevels[std::size_t(n - 1)].className;
-}
-
-bool isBuilt(int n) {
-  return n >= 1 && n <= kCount && kLevels[std::size_t(n - 1)].factory;
 }
 
 void install() {

@@ -19,8 +19,6 @@ constexpr int kCount = 10;
 std::shared_ptr<eng::Scene> create(int n);
 // The layer class of level n ("" for another number).
 std::string className(int n);
-// Whether level n is written yet (an unwritten one shows a placeholder).
-bool isBuilt(int n);
 // Gives the screens this table (the start-up and the test harness call it).
 void install();
 

@@ -167,6 +167,8 @@ void NailColouringLevel::cellPicked(const GridPick& pick) {
     for (RubTarget& t : brush.targets) t.done = false;
     brush.enabled = true;
     if (designBrush_) {
+      // A glide still under way would take it from its place.
+      designBrush_->stopAllActions();
       designBrush_->setPosition(salon_.designBrushAt);
       designBrush_->setVisible(true);
     }
@@ -183,6 +185,8 @@ void NailColouringLevel::cellPicked(const GridPick& pick) {
     }
     action(kNailBrush).enabled = true;
     if (nailBrush_) {
+      nailBrush_->stopAllActions(); // a glide, a pulse: it starts afresh here
+      nailBrush_->setScale(1.0);
       nailBrush_->setPosition(salon_.nailBrushAt);
       nailBrush_->setVisible(true);
     }
@@ -282,4 +286,16 @@ std::vector<std::string> NailColouringLevel::walkPick(int category, int number) 
   walkStep(gridCellStep(cell, category - 1, number));
   labels.push_back(cell);
   return labels;
+}
+
+std::vector<std::string> NailColouringLevel::walkPhoto(int category) {
+  std::string label = "photo";
+  autoplay::Step s = photoStep(label);
+  s.ready = [ready = s.ready, category](eng::Node* layer) {
+    auto* level = dynamic_cast<NailColouringLevel*>(layer);
+    eng::Node* landed = level ? level->target(category) : nullptr;
+    return ready(layer) && landed && landed->isVisible();
+  };
+  walkStep(s);
+  return {label};
 }

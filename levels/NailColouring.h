@@ -81,6 +81,9 @@ protected:
   // Walkthrough steps for one pick: a category's button, its grid's page
   // when the picture is on page 2, and the cell.
   std::vector<std::string> walkPick(int category, int number);
+  // The walkthrough's photo, once the picture of category 1 or 2 just
+  // picked has landed, so that the photo shows it on the hand or foot.
+  std::vector<std::string> walkPhoto(int category);
 
 private:
   void chooseCategory(int n);

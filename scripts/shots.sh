@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Plays every walkthrough headless, writes a screenshot after each step and a
-# contact sheet per screen into build/shots/.
+# Plays the game headless from launch through every level to the photo
+# screen, writes a screenshot after each walkthrough step and a contact sheet
+# per screen into build/shots/.
 #
 #   scripts/shots.sh            (what `make shots` runs; SHOTS_BUILD_DIR picks another build)
 #
-# One run plays the game from the start sequence as far as the walkthroughs
-# lead; then each level is started on its own and played to its popup, so a
-# level shows up even when the way to it is not built yet. A level's popup
-# pictures are LevelUp-<level>.png.
+# One run goes from the start sequence through the ten levels, the end panel
+# and its photo to the photo screen. Should it stop on the way, each level it
+# did not play to its end is played on its own, so that every level still
+# gets its pictures. A level's popup pictures are LevelUp-<level>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,19 +28,36 @@ play() { # name, then the game's options
   mkdir -p "$data/home"
   # No browser, no photos in the user's pictures: the run keeps to its folder.
   if env -u DISPLAY -u WAYLAND_DISPLAY HOME="$data/home" XDG_PICTURES_DIR="$data/home/Pictures" \
-    "$game" --headless --no-ads --seed 1 --data "$data" --shots "$out/steps" "$@" \
-    >"$data/log.txt" 2>&1; then
+    "$game" --headless --no-ads --seed 1 --data "$data" --shots "$out/steps" \
+    --trace "$data/trace.jsonl" "$@" >"$data/log.txt" 2>&1; then
     echo "shots: $name done"
   else
     echo "shots: $name stopped before its end (status $?)"
   fi
 }
 
-play start --autoplay --until endpanel --seconds 1800
-for n in 1 2 3 4 5 6 7 8 9 10; do
-  # Past the popup, which waits there for the player: its picture is taken too.
-  play "level$n" --level "$n" --autoplay --seconds 400
-done
+# The screens a run entered, one a line, in order.
+entered() {
+  grep -o '"event":"scene","name":"[^"]*","phase":"enter"' "$work/$1/trace.jsonl" |
+    sed 's/.*"name":"\([^"]*\)".*/\1/' || true
+}
+
+# The whole game takes some 1000 s of game time to the photo screen, which
+# then waits for the player.
+play start --autoplay --seconds 1200
+if ! entered start | grep -qx GamePlaySceneSnapShot; then
+  echo "shots: start stopped before the photo screen, at $(entered start | tail -n 1)"
+  # The run left these screens behind; the one it stopped on was cut short.
+  left="$(entered start | head -n -1)"
+  levels="$("$game" --list-walkthroughs | tail -n +3)"
+  n=0
+  for level in $levels; do
+    n=$((n + 1))
+    if ! grep -qx "$level" <<<"$left"; then
+      play "level$n" --level "$n" --autoplay --seconds 400
+    fi
+  done
+fi
 
 # Debian's python3 has PIL; another python on the PATH may not.
 py=/usr/bin/python3

@@ -304,6 +304,9 @@ void DesktopJavaPart::savePhoto() {
       fs::path(eng::Director::instance().files().getWritablePath()) / "GalleryImageName.png";
   auto saved = copyPhotoInto(source, picturesFolder(), std::time(nullptr));
   if (saved) eng::log("photo saved to %s", saved->string().c_str());
+  // What the phone's gallery says as a short message: the child sees the
+  // photo went somewhere (the capture itself shows the frame for one frame).
+  showNotice(saved ? kPhotoSavedNotice : kPhotoNotSavedNotice, kPhotoNoticeSeconds);
 }
 
 } // namespace desktop

@@ -10,7 +10,8 @@
 //   touch meanwhile, then the answer "onCloseReturn". A load without a request
 //   shows nothing and answers nothing.
 // - "savePhoto": copies "GalleryImageName.png" from the writable folder into
-//   the user's pictures folder under a new name.
+//   the user's pictures folder under a new name, and says so (or that it
+//   could not) in a notice at the bottom of the screen for 2 s.
 //
 // Without advertising (`answerAds` false, the --no-ads run) nothing is drawn
 // or answered; photos are still saved. Answers are handed over from `poll()`
@@ -54,6 +55,9 @@ public:
   static constexpr double kInterstitialSeconds = 3.0;
   static constexpr double kBannerShare = 0.10; // of the output height
   static constexpr int kInterstitialTouchPriority = -1000000;
+  static constexpr const char* kPhotoSavedNotice = "Photo saved to Pictures";
+  static constexpr const char* kPhotoNotSavedNotice = "The photo could not be saved";
+  static constexpr double kPhotoNoticeSeconds = 2.0;
 
   bool bannerShowing() const;
   bool interstitialShowing() const { return interstitialUntil_ >= 0; }

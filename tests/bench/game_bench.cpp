@@ -54,18 +54,9 @@ std::vector<Screen> screensToMeasure() {
                              {"GamePlaySceneSelection", screens::selection},
                              {"GamePlaySceneSnapShot", screens::snapShot}};
   for (int n = 1; n <= 10; ++n)
-    out.push_back({"L" + std::to_string(n) + "_" + levels::className(n),
-                   [n] { return screens::level(n); }});
+    out.push_back(
+        {"L" + std::to_string(n) + "_" + levels::className(n), [n] { return screens::level(n); }});
   return out;
-}
-
-// A screen still standing in for one being built says so in a label.
-bool isPlaceholder(const eng::Node* n) {
-  if (auto* label = dynamic_cast<const eng::Label*>(n))
-    if (label->getString().find("still being built") != std::string::npos) return true;
-  for (auto& c : n->getChildren())
-    if (isPlaceholder(c.get())) return true;
-  return false;
 }
 
 // The screen settled (past its opening second), then one frame at a time.
@@ -81,7 +72,6 @@ void updateScreen(benchmark::State& state, const Screen& screen) {
   }
   // A screen that ended the game (or left) steps nothing: say so.
   if (h.director().getFrameCount() - before < frames) state.SetLabel("game ended");
-  if (isPlaceholder(scene.get())) state.SetLabel("placeholder");
 }
 
 #if defined(HAVE_PLATFORM_SDL)
@@ -106,9 +96,8 @@ sdl::SdlRenderer* sdlRenderer(harness::Harness& h) {
   return static_cast<sdl::SdlRenderer*>(h.director().renderer());
 }
 
-std::string windowLabel(harness::Harness& h, bool placeholder) {
-  return std::string(sdlRenderer(h)->isAccelerated() ? "opengl window" : "software window") +
-         (placeholder ? ", placeholder" : "");
+std::string windowLabel(harness::Harness& h) {
+  return sdlRenderer(h)->isAccelerated() ? "opengl window" : "software window";
 }
 
 // A fresh OpenGL context compiles its shaders on the first frames it draws;
@@ -151,7 +140,7 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
     sdlRenderer(*h)->presentPending();
     if (allDecoded) sdlRenderer(*h)->decodeAll();
     state.PauseTiming();
-    label = windowLabel(*h, isPlaceholder(scene.get()));
+    label = windowLabel(*h);
     scene.reset();
     h.reset();
     app.reset();
@@ -171,7 +160,6 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   auto first = screen.make();
   h.run(first);
   h.step(1);
-  bool placeholder = isPlaceholder(first.get());
   first.reset();
   for (auto _ : state) {
     auto scene = screen.make();
@@ -184,7 +172,7 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
     state.ResumeTiming();
   }
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
-  state.SetLabel(windowLabel(h, placeholder));
+  state.SetLabel(windowLabel(h));
 }
 
 // One captured frame of a settled screen (drawing and reading the pixels
@@ -341,7 +329,7 @@ void frameAgainstPlainSdl(benchmark::State& state, const Screen& screen, sdl::Of
   state.counters["plain_ms"] = median(theirs);
   state.counters["ratio"] = median(ours) / std::max(1e-9, median(theirs));
   state.counters["commands"] = double(order.size());
-  state.SetLabel(std::string(want) + (isPlaceholder(scene.get()) ? ", placeholder" : ""));
+  state.SetLabel(want);
 }
 
 // Every screen built once, then once more: what the store holds and how
@@ -372,7 +360,7 @@ void BM_PictureStore(benchmark::State& state) {
   state.counters["pictures"] = double(f.pictures);
   state.counters["decoded_first_pass"] = double(decodedOnce);
   state.counters["decoded_both_passes"] = double(f.decoded);
-  state.SetLabel(windowLabel(h, false));
+  state.SetLabel(windowLabel(h));
 }
 BENCHMARK(BM_PictureStore)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 // the photo that fails (everything comes back) and the one that leaves for
 // the photo screen; leaving while the party tune plays; and the end panel,
 // over which nothing else answers.
-#include "harness.h"
+#include "capture_renderer.h"
+#include "level_fixture.h"
 
 #include "engine/render.h"
 #include "engine/settings.h"
@@ -16,67 +17,17 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
-
-// A renderer whose captures are written, or fail, as told (the null
-// renderer's always fail).
-class CaptureRenderer : public eng::Renderer {
-public:
-  explicit CaptureRenderer(bool saves) : saves_(saves), null_(eng::makeNullRenderer()) {}
-  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
-    return null_->loadTexture(path);
-  }
-  void releaseTexture(int id) override { null_->releaseTexture(id); }
-  void renderFrame(const std::vector<const eng::DrawCommand*>&) override {}
-  bool saveLastFrame(const std::string&) override { return saves_; }
-  int pixelWidth() const override { return 640; }
-  int pixelHeight() const override { return 960; }
-  bool drawsEveryFrame() const override { return false; }
-
-private:
-  bool saves_;
-  std::unique_ptr<eng::Renderer> null_;
-};
-
-struct Level10Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-
+struct Level10Test : LevelTest<GamePlaySceneSuccessParty, 10> {
   void SetUp() override { start(false); }
   void start(bool capturesSave) {
     h.reset();
     harness::Options o;
-    o.renderer = std::make_unique<CaptureRenderer>(capturesSave);
+    o.renderer = std::make_unique<harness::CaptureRenderer>(capturesSave);
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
     h->run(screens::level(10));
     walk.clear();
     done = 0;
-  }
-  GamePlaySceneSuccessParty* level() {
-    return dynamic_cast<GamePlaySceneSuccessParty*>(h->find("GamePlaySceneSuccessParty"));
-  }
-  // Plays the walkthrough up to (not including) the step labelled so; "" to
-  // its end. Steps already played are not played again.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
   }
   // The background music started, in order.
   std::vector<std::string> musicPlayed() {
@@ -84,12 +35,6 @@ struct Level10Test : ::testing::Test {
     for (auto& r : h->events("music"))
       if (r.str("action") == "play") out.push_back(r.str("file"));
     return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneSuccessParty" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
   }
   std::vector<std::string> entered() {
     std::vector<std::string> out;

@@ -2,7 +2,7 @@
 // script's timings, and the moments a player can get wrong: rubbish that
 // only grazes the bin, a shelf item let go beside its shadow, flower pieces
 // tapped out of turn, and leaving by home or next.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/particles.h"
 #include "levels/GamePlaySceneDecorShop.h"
@@ -14,76 +14,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
 constexpr double kPopupWait = 1.3333;
 
-struct Level2Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-
-  void SetUp() override {
-    h = std::make_unique<harness::Harness>();
-    Policy::writeStartValues();
-    h->run(screens::level(2));
-  }
-  void TearDown() override { h->director().setFrameHook({}); }
-
-  GamePlaySceneDecorShop* level() {
-    return dynamic_cast<GamePlaySceneDecorShop*>(h->find("GamePlaySceneDecorShop"));
-  }
-  double now() { return h->director().getGameTime(); }
-  // Plays the walkthrough up to (not including) the step labelled so.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  void offered(const std::string& label) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 30)) << label;
-  }
+struct Level2Test : LevelTest<GamePlaySceneDecorShop, 2> {
   eng::Node* node(const std::string& path) {
     return h->find("GamePlaySceneDecorShop/DecoartingShop/" + path);
   }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneDecorShop" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  // Whether a sound starts `after` seconds past `t` (to the frame).
-  bool soundAt(const std::string& file, double t) {
-    return bool(h->first("sound", [&](const eng::TraceRecord& r) {
-      return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
-    }));
-  }
 };
-
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
 // The --autoplay run: the walkthrough reaches the level-up popup for level 2,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 200));
-  h->director().setFrameHook({});
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayToPopup(200, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 2);
@@ -159,12 +110,32 @@ TEST_F(Level2Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(popup[0].t, cut + 2);
 }
 
+// "item1" under the shop, "Item1" on the shelf and "Item1" in the flower
+// frame are three nodes: each row has the one under its own container.
+TEST_F(Level2Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+    const char* name;
+  };
+  for (Case c :
+       {Case{"pen", "DecoartingShop", "item1"}, Case{"shelf item 1", "ShelveItemBg", "Item1"},
+        Case{"flower piece 1", "FlowerBg", "Item1"}, Case{"rubbish 1", "DustItemBg", "items1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), c.name);
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
+}
+
 // Rubbish that only grazes the bin's box goes in at once, during the move;
 // the finger moving off and letting go finds nothing to send back. Every
 // pick-up makes the bin wobble.
 TEST_F(Level2Test, RubbishGrazingTheBinGoesInAtOnce) {
   playTo("rubbish 3");
-  offered("rubbish 3");
+  waitFor("rubbish 3");
   h->clearTrace();
   auto* l = level();
   const PlayerAction& item = row("rubbish 3");
@@ -199,12 +170,20 @@ TEST_F(Level2Test, RubbishGrazingTheBinGoesInAtOnce) {
   h->step(12);
   EXPECT_EQ(item.node->getPosition(), graze); // nothing glides home
   EXPECT_FALSE(l->touchSparkle()->isActive());
+  // The drop cut the pick-up's wobble short: once the lid has shut the bin
+  // stands straight again, not tilted where the wobble was.
+  eng::Node* bin = item.targets.front().zone->getChildByPath("Body");
+  ASSERT_NE(bin, nullptr);
+  h->advance(1);
+  EXPECT_EQ(bin->getRotation(), 0);
+  EXPECT_EQ(bin->getScaleX(), 1);
+  EXPECT_EQ(bin->getScaleY(), 1);
 }
 
 // A picked piece of rubbish wobbles the bin even when it is let go beside it.
 TEST_F(Level2Test, PickingRubbishAlwaysWobblesTheBin) {
   playTo("rubbish 1");
-  offered("rubbish 1");
+  waitFor("rubbish 1");
   const PlayerAction& item = row("rubbish 1");
   h->drag(LevelBase::centreInWorld(item.node), {300, 600});
   auto* bin = h->find("GamePlaySceneDecorShop/DecoartingShop/DustItemBg/DustBin");
@@ -229,7 +208,7 @@ TEST_F(Level2Test, PickingRubbishAlwaysWobblesTheBin) {
 // glides to (128.51, 189.18) in 0.3 s and bobs as "ItemAni4" 0.3 s later.
 TEST_F(Level2Test, ShelfItemLetGoBesideItsShadowGlidesHome) {
   playTo("shelf item 5");
-  offered("shelf item 5");
+  waitFor("shelf item 5");
   h->clearTrace();
   const PlayerAction& item = row("shelf item 5");
   eng::Node* shadow = item.marker;
@@ -256,7 +235,7 @@ TEST_F(Level2Test, ShelfItemLetGoBesideItsShadowGlidesHome) {
 // piece 2 is offered. Piece 1's highlight plays once, the others loop.
 TEST_F(Level2Test, FlowerPiecesGoInOrder) {
   playTo("flower piece 1");
-  offered("flower piece 1");
+  waitFor("flower piece 1");
   const PlayerAction& p1 = row("flower piece 1");
   h->advance(2); // longer than the once-played highlight
   EXPECT_FALSE(p1.container->isPlaying());
@@ -265,7 +244,7 @@ TEST_F(Level2Test, FlowerPiecesGoInOrder) {
   EXPECT_FALSE(p1.enabled);
   EXPECT_EQ(p1.container->currentAnimation(), "move1");
 
-  offered("flower piece 2");
+  waitFor("flower piece 2");
   h->tap(LevelBase::centreInWorld(row("flower piece 3").node));
   EXPECT_EQ(p1.container->currentAnimation(), "ItemAni2");
   EXPECT_TRUE(row("flower piece 2").enabled);
@@ -274,6 +253,15 @@ TEST_F(Level2Test, FlowerPiecesGoInOrder) {
   EXPECT_FALSE(row("flower piece 3").enabled);
   EXPECT_TRUE(p1.container->isPlaying()); // piece 2's highlight loops
   EXPECT_EQ(p1.container->currentAnimation(), "ItemAni2");
+
+  // Tapped in the middle of its bob, piece 2 still lands calm on the stem.
+  eng::Node* leaves = row("flower piece 2").node;
+  ASSERT_TRUE(h->advanceUntil([&] { return std::abs(leaves->getRotation()) > 2; }, 2));
+  h->tap(LevelBase::centreInWorld(leaves));
+  EXPECT_EQ(p1.container->currentAnimation(), "move2");
+  h->advance(1);
+  EXPECT_EQ(leaves->getRotation(), 0);
+  EXPECT_EQ(leaves->getScaleX(), 1);
 }
 
 // Home stores 2 and leads to the map, whose hint marks the row of level 2;

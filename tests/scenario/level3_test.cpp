@@ -3,7 +3,7 @@
 // only grazes its shadow, a photo let go beside the form, the stamp buttons
 // tapped again and again (or not at all), where the hint hand stands and when
 // it hides, and leaving by home or next.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/timeline.h"
 #include "levels/GamePlaySceneReceptionScene.h"
@@ -15,20 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
-
-struct Level3Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-
+struct Level3Test : LevelTest<GamePlaySceneReceptionScene, 3> {
   void SetUp() override {
     h = std::make_unique<harness::Harness>();
     Policy::writeStartValues();
     start();
   }
-  void TearDown() override { h->director().setFrameHook({}); }
   // A fresh visit of the level (the old one is gone after a frame).
   void start() {
     h->clearTrace();
@@ -38,60 +34,20 @@ struct Level3Test : ::testing::Test {
     done = 0;
   }
 
-  GamePlaySceneReceptionScene* level() {
-    return dynamic_cast<GamePlaySceneReceptionScene*>(h->find("GamePlaySceneReceptionScene"));
-  }
-  double now() { return h->director().getGameTime(); }
-  // Plays the walkthrough up to (not including) the step labelled so.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  void offered(const std::string& label) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 40)) << label;
-  }
-  void tapRow(const std::string& label) { h->tap(LevelBase::centreInWorld(row(label).node)); }
   eng::Node* node(const std::string& path) {
     return h->find("GamePlaySceneReceptionScene/ReceptionScene/" + path);
   }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneReceptionScene" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  bool soundAt(const std::string& file, double t) {
-    return bool(h->first("sound", [&](const eng::TraceRecord& r) {
-      return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
-    }));
-  }
 };
-
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
 // The --autoplay run: the walkthrough reaches the level-up popup for level 3,
 // and the trace shows the script's chains with their waits.
 TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 250));
-  h->director().setFrameHook({});
+  // Each row, the frame it is offered, is on screen: the child can see
+  // what to touch as soon as touching it works.
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayToPopup(250, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 3);
@@ -145,11 +101,30 @@ TEST_F(Level3Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(popup[0].t, stamps[1] + 2.5 + 2 + 2);
 }
 
+// Four nodes are called "item1" (the door board under the room, the first
+// desk item on the trolley, each form's photo): each row has the one under
+// its own container.
+TEST_F(Level3Test, RowsFindTheirNodesUnderTheirOwnContainers) {
+  struct Case {
+    const char* label;
+    const char* parent;
+  };
+  for (Case c : {Case{"open board", "ReceptionScene"}, Case{"desk item 1", "PickingBg"},
+                 Case{"form 1 photo", "PrintingBg"}, Case{"form 2 photo", "PrintingBg1"}}) {
+    SCOPED_TRACE(c.label);
+    const eng::Node* n = row(c.label).node;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->getName(), "item1");
+    ASSERT_NE(n->getParent(), nullptr);
+    EXPECT_EQ(n->getParent()->getName(), c.parent);
+  }
+}
+
 // A desk item goes in during the move, the moment its box touches its
 // shadow's; nothing is sent back when the finger lets go later.
 TEST_F(Level3Test, DeskItemTouchingItsShadowIsPlacedAtOnce) {
   playTo("desk item 2");
-  offered("desk item 2");
+  waitFor("desk item 2");
   auto* l = level();
   const PlayerAction& item = row("desk item 2");
   eng::Rect shadow = l->boxInLayer(item.targets.front().zone);
@@ -180,7 +155,7 @@ TEST_F(Level3Test, DeskItemTouchingItsShadowIsPlacedAtOnce) {
 // in 0.3 s, and "ItemAni1" loops again on the form 0.3 s later.
 TEST_F(Level3Test, PhotoLetGoBesideTheFormGlidesBack) {
   playTo("form 2 photo");
-  offered("form 2 photo");
+  waitFor("form 2 photo");
   const PlayerAction& photo = row("form 2 photo");
   h->touchBegin(LevelBase::centreInWorld(photo.node));
   h->step();
@@ -202,7 +177,7 @@ TEST_F(Level3Test, PhotoLetGoBesideTheFormGlidesBack) {
   // Onto the form it goes on to the pen.
   h->drag(LevelBase::centreInWorld(photo.node), LevelBase::centreInWorld(photo.marker));
   EXPECT_EQ(photo.container->currentAnimation(), "PicApplyOnForm");
-  offered("form 2 pen");
+  waitFor("form 2 pen");
   EXPECT_EQ(photo.container->currentAnimation(), "ItemAni2");
 }
 
@@ -218,7 +193,7 @@ TEST_F(Level3Test, OnlyStampButtonFiveClosesTheForm) {
     SCOPED_TRACE(c.name);
     start();
     playTo("form 1 stamp button 2");
-    offered("form 1 stamp button 5");
+    waitFor("form 1 stamp button 5");
     auto* l = level();
     eng::Timeline* form = row("form 1 stamp button 1").container;
     ASSERT_NE(form, nullptr);
@@ -256,7 +231,7 @@ TEST_F(Level3Test, OnlyStampButtonFiveClosesTheForm) {
     h->advance(2.6);
     EXPECT_EQ(form->currentAnimation(), "FormBgOut");
     // The second customer's camera comes.
-    offered("camera 2");
+    waitFor("camera 2");
   }
 }
 
@@ -266,7 +241,7 @@ TEST_F(Level3Test, OnlyStampButtonFiveClosesTheForm) {
 TEST_F(Level3Test, HintHandPointsAtShuttersAndFieldsAndHidesForPrintAndStamp) {
   auto* l = level();
   auto pointsAt = [&](const std::string& label) {
-    offered(label);
+    waitFor(label);
     EXPECT_TRUE(l->hintHand()->isVisible()) << label;
     EXPECT_TRUE(l->boxInLayer(row(label).node).containsPoint(l->hintTip())) << label;
   };
@@ -281,13 +256,13 @@ TEST_F(Level3Test, HintHandPointsAtShuttersAndFieldsAndHidesForPrintAndStamp) {
     EXPECT_EQ(l->hintHand()->getPosition(), fieldHints[n - 1]);
   }
   playTo("form 1 print");
-  offered("form 1 print");
+  waitFor("form 1 print");
   EXPECT_FALSE(l->hintHand()->isVisible());
   // Through the printing, the stamp and its buttons, until the next shutter.
   bool shown = false;
   h->director().setFrameHook([&] { shown = shown || l->hintHand()->isVisible(); });
   playTo("form 1 stamp button 2");
-  offered("form 1 stamp button 5");
+  waitFor("form 1 stamp button 5");
   h->director().setFrameHook({});
   EXPECT_FALSE(shown);
   playTo("shutter 2");

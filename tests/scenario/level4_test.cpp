@@ -3,7 +3,7 @@
 // gel's 250th), the gel going quiet off the hand and when let go, the nail
 // cutter's replay and its end once the filing starts, and the ways out:
 // home, next, and the level-up popup of the level before.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/node.h"
 #include "engine/timeline.h"
@@ -18,55 +18,8 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
-
-struct Level4Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-
-  void SetUp() override {
-    h = std::make_unique<harness::Harness>();
-    Policy::writeStartValues();
-    h->run(screens::level(4));
-  }
-
-  GamePlaySceneSpa* level() { return dynamic_cast<GamePlaySceneSpa*>(h->find("GamePlaySceneSpa")); }
-  // Plays the walkthrough up to (not including) the step labelled so.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
+struct Level4Test : LevelTest<GamePlaySceneSpa, 4> {
   eng::Node* node(const std::string& path) { return h->find("GamePlaySceneSpa/Spa/" + path); }
-  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneSpa" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  // Waits for the row, picks its item up and brings it onto `at` (the
-  // first move over the target), one frame a touch.
-  void pickOnto(const std::string& label, eng::Vec2 at) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 20)) << label;
-    h->touchBegin(centre(row(label).node));
-    h->step();
-    h->touchMove(at);
-    h->step();
-  }
   // Small strokes over `at`, one move a frame.
   void rub(eng::Vec2 at, int moves) {
     for (int i = 0; i < moves; ++i) {
@@ -76,8 +29,6 @@ struct Level4Test : ::testing::Test {
   }
   int popups() { return int(h->events("popup").size()); }
 };
-
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
 // The --autoplay run: every step, the rubs included, reaches the level-up
 // popup for level 4, with the opening's waits and no missing content.

@@ -3,7 +3,7 @@
 // silent once let go, done when both masks reach full size; the cream's two
 // places to go back to; skin tones chosen again and again, and the fourth
 // button that ends the level once; and the ways in and out.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/director.h"
 #include "engine/node.h"
@@ -18,55 +18,9 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
-
-struct Level6Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-
-  void SetUp() override {
-    h = std::make_unique<harness::Harness>();
-    Policy::writeStartValues();
-    h->run(screens::level(6));
-  }
-
-  GamePlaySceneFootSpa* level() {
-    return dynamic_cast<GamePlaySceneFootSpa*>(h->find("GamePlaySceneFootSpa"));
-  }
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
+struct Level6Test : LevelTest<GamePlaySceneFootSpa, 6> {
   eng::Node* node(const std::string& path) {
     return h->find("GamePlaySceneFootSpa/FootSpa/" + path);
-  }
-  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneFootSpa" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  void pickOnto(const std::string& label, eng::Vec2 at) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 30)) << label;
-    h->touchBegin(centre(row(label).node));
-    h->step();
-    h->touchMove(at);
-    h->step();
   }
   void rub(eng::Vec2 at, int moves) {
     for (int i = 0; i < moves; ++i) {
@@ -89,8 +43,6 @@ struct Level6Test : ::testing::Test {
     return s && s->getTexture() == h->director().textures().get(picture);
   }
 };
-
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
 
 // The --autoplay run, rubs included, reaches the level-up popup for level
 // 6 once, with the opening's waits and no missing content; the popup's next

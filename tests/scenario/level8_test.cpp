@@ -3,7 +3,7 @@
 // keeps what it reached, the heel grid keeps the last choice (or none), the
 // needle's passes sound twice, the ribbon grid comes only with its timeline,
 // and a ribbon piece let go glides home.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "levels/GamePlaySceneSandleMaking.h"
 #include "screens/Policy.h"
@@ -15,69 +15,17 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
 constexpr double k4by3 = 4.0 / 3.0;
 
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
-
-struct Level8Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-
-  void SetUp() override {
-    h = std::make_unique<harness::Harness>();
-    Policy::writeStartValues();
-    h->run(screens::level(8));
-  }
-  void TearDown() override { h->director().setFrameHook({}); }
-
-  GamePlaySceneSandleMaking* level() {
-    return dynamic_cast<GamePlaySceneSandleMaking*>(h->find("GamePlaySceneSandleMaking"));
-  }
+struct Level8Test : LevelTest<GamePlaySceneSandleMaking, 8> {
   eng::Node* node(const std::string& path) { return level()->sceneRoot()->getChildByPath(path); }
-  double now() { return h->director().getGameTime(); }
   autoplay::Step step(const std::string& label) {
     for (auto& s : level()->walkthrough())
       if (s.label == label) return s;
     ADD_FAILURE() << "no step " << label;
     return {};
   }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  // Plays the walkthrough up to (not including) the step labelled so.
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  void waitFor(const std::string& label) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 30)) << label;
-  }
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
 
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneSandleMaking" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
-  }
-  static std::string picture(eng::Node* n) {
-    auto* s = dynamic_cast<eng::Sprite*>(n);
-    return s && s->getTexture() ? s->getTexture()->path : "";
-  }
-  static bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-  }
 };
 
 // The --autoplay run reaches the level-up popup for level 8, and the trace

@@ -4,7 +4,7 @@
 // colouring starts over with a new colour and ends at 250, the eraser ends
 // only once both spots are gone. And levels 8 and 9 in the game: the level
 // before leads on to them, home marks them on the map, next goes on.
-#include "harness.h"
+#include "level_fixture.h"
 
 #include "levels/GamePlaySceneMagzine.h"
 #include "levels/Levels.h"
@@ -19,50 +19,10 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 30.0;
 constexpr double k4by3 = 4.0 / 3.0;
 
-#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
-
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string picture(eng::Node* n) {
-  auto* s = dynamic_cast<eng::Sprite*>(n);
-  return s && s->getTexture() ? s->getTexture()->path : "";
-}
-
-struct Level9Test : ::testing::Test {
-  std::unique_ptr<harness::Harness> h;
-
-  void SetUp() override {
-    h = std::make_unique<harness::Harness>();
-    Policy::writeStartValues();
-    h->run(screens::level(9));
-  }
-  void TearDown() override { h->director().setFrameHook({}); }
-
-  GamePlaySceneMagzine* level() {
-    return dynamic_cast<GamePlaySceneMagzine*>(h->find("GamePlaySceneMagzine"));
-  }
+struct Level9Test : LevelTest<GamePlaySceneMagzine, 9> {
   eng::Node* node(const std::string& path) { return level()->sceneRoot()->getChildByPath(path); }
-  double now() { return h->director().getGameTime(); }
-  const PlayerAction& row(const std::string& label) {
-    const PlayerAction* a = level()->findAction(label);
-    EXPECT_NE(a, nullptr) << label;
-    static PlayerAction none;
-    return a ? *a : none;
-  }
-  void playTo(const std::string& label) {
-    if (walk.empty()) walk = level()->walkthrough();
-    for (; done < walk.size() && walk[done].label != label; ++done)
-      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
-  }
-  void waitFor(const std::string& label) {
-    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, 30)) << label;
-  }
-  void tap(const std::string& label) { h->tap(LevelBase::centreInWorld(row(label).node)); }
   // Picks the row's item up at its centre, then moves it over `target` (a
   // frame a move), a little to and fro.
   void pick(const std::string& label) {
@@ -79,21 +39,6 @@ struct Level9Test : ::testing::Test {
   void letGo() {
     h->touchEnd({320, 100});
     h->step();
-  }
-  std::vector<autoplay::Step> walk;
-  std::size_t done = 0;
-
-  std::vector<double> soundTimes(const std::string& file) {
-    std::vector<double> out;
-    for (auto& r : h->events("sound"))
-      if (r.str("file") == file) out.push_back(r.t);
-    return out;
-  }
-  double readyTime() {
-    auto r = h->first("scene", [](const eng::TraceRecord& r) {
-      return r.str("name") == "GamePlaySceneMagzine" && r.str("phase") == "ready";
-    });
-    return r ? r->t : -1;
   }
 };
 
@@ -188,9 +133,9 @@ TEST_F(Level9Test, ADesignLandsAsTheOneChosenLastByThen) {
   waitFor("design 3");
   std::size_t before = soundTimes("sounds/decorationpply.mp3").size();
   double t = now();
-  tap("design 3");
+  tapRow("design 3");
   h->advanceUntil([&] { return now() >= t + 0.3; }, 1);
-  tap("design 5");
+  tapRow("design 5");
   ASSERT_TRUE(
       h->advanceUntil([&] { return soundTimes("sounds/decorationpply.mp3").size() > before; }, 2));
   EXPECT_AT(soundTimes("sounds/decorationpply.mp3")[before], t + 2.0 / 3);
@@ -199,7 +144,7 @@ TEST_F(Level9Test, ADesignLandsAsTheOneChosenLastByThen) {
   EXPECT_EQ(soundTimes("sounds/decorationpply.mp3").size(), before + 2);
   EXPECT_TRUE(endsWith(picture(node("page/1")), "Magzine/frame/5.png"));
   EXPECT_EQ(level()->designChoice(), 5);
-  tap("design done");
+  tapRow("design done");
   EXPECT_FALSE(node("DesignMove")->isVisible());
   for (int n = 1; n <= 6; ++n) EXPECT_FALSE(row("design " + std::to_string(n)).enabled);
 }
@@ -212,7 +157,7 @@ TEST_F(Level9Test, PencilColoursTheTitleAndStartsOverWithANewColour) {
   playTo("title colour 2");
   waitFor("title colour 1");
   eng::Node* title = node("page/2");
-  tap("title colour 1");
+  tapRow("title colour 1");
   EXPECT_FLOAT_EQ(float(row("title colour 1").node->getScaleX()), 0.75f);
   EXPECT_TRUE(node("Pencil")->isVisible());
   pick("pencil");
@@ -223,7 +168,7 @@ TEST_F(Level9Test, PencilColoursTheTitleAndStartsOverWithANewColour) {
   letGo();
   h->advance(0.5);
 
-  tap("title colour 2");
+  tapRow("title colour 2");
   EXPECT_EQ(title->getOpacity(), 0);
   EXPECT_TRUE(endsWith(picture(title), "Magzine/titlecolor/2.png"));
   EXPECT_FLOAT_EQ(float(row("title colour 1").node->getScaleX()), 0.75f);

@@ -3,6 +3,7 @@
 // the buttons and the grid behind the frame and brings them back only when
 // the capture worked; the grid shows one page at a time, wraps its pages,
 // and flies a picked picture onto its target.
+#include "capture_renderer.h"
 #include "harness.h"
 
 #include "engine/render.h"
@@ -12,25 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A renderer that "saves" frames as told (headless captures need one).
-class SavingRenderer : public eng::Renderer {
-public:
-  explicit SavingRenderer(bool saves) : saves_(saves), null_(eng::makeNullRenderer()) {}
-  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
-    return null_->loadTexture(path);
-  }
-  void releaseTexture(int id) override { null_->releaseTexture(id); }
-  void renderFrame(const std::vector<const eng::DrawCommand*>&) override {}
-  bool saveLastFrame(const std::string&) override { return saves_; }
-  int pixelWidth() const override { return 640; }
-  int pixelHeight() const override { return 960; }
-  bool drawsEveryFrame() const override { return false; }
-
-private:
-  bool saves_;
-  std::unique_ptr<eng::Renderer> null_;
-};
 
 LevelLayout photoLayout() {
   LevelLayout l;
@@ -90,7 +72,7 @@ struct LevelBaseTest : ::testing::Test {
   void start(bool captureSaves = true) {
     h.reset();
     harness::Options o;
-    o.renderer = std::make_unique<SavingRenderer>(captureSaves);
+    o.renderer = std::make_unique<harness::CaptureRenderer>(captureSaves);
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
     h->run(LevelBase::makeLevelScene<PhotoLevel>());

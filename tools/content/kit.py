@@ -10,7 +10,9 @@ Geometry: with the node at P, the fingertip taps the point P + HAND_TIP
 (37 right, 190 below); at rest it hovers HAND_LIFT points above that.
 """
 
+import art
 import csb
+from art import Canvas
 
 HAND_PICTURE = "HandPointer.png"
 HAND_PICTURE_SIZE = (96, 136)
@@ -56,3 +58,34 @@ def pulse(tl, path, start, end, low=1.0, high=1.08):
 
 def fade_keys(start, end, a, b, ease="linear"):
     return [(start, a), (end, b, ease)]
+
+
+# ---------------------------------------------------------------- popups
+
+def speech_bubble(text, border, size=(580, 230), font=30, max_lines=3):
+    """A popup's speech board: room for a face on the left and the line's
+    words on a white card, the font shrunk until the words fit `max_lines`."""
+    w, h = size
+    c = Canvas(w, h)
+    c.rrect((6, 10, w - 6, h - 4), 40, art.darker(border, 0.25), None)
+    c.rrect((6, 4, w - 6, h - 10), 40, border, art.OUTLINE, 4)
+    c.rrect((150, 18, w - 20, h - 24), 28, art.WHITE, None)
+    lines = art.wrap(text, font, w - 200)
+    while len(lines) > max_lines:
+        font -= 2
+        lines = art.wrap(text, font, w - 200)
+    lh = font * 1.25
+    y0 = (h - 14) / 2 - lh * (len(lines) - 1) / 2
+    for i, ln in enumerate(lines):
+        c.text(150 + (w - 170) / 2, y0 + i * lh, ln, font, art.OUTLINE, None)
+    return c.image()
+
+
+def popup_face(hair, mouth_open):
+    """The round face that talks beside a popup's words."""
+    c = Canvas(120, 120)
+    c.circle(60, 64, 48, art.SKIN)
+    c.pieslice((12, 12, 108, 104), 180, 360, hair)
+    c.arc((12, 12, 108, 104), 180, 360, art.OUTLINE, 4)
+    art.face(c, 60, 76, 40, lashes=True, smile=not mouth_open, open_mouth=mouth_open)
+    return c.image()

@@ -13,6 +13,7 @@ at the end of the second filing the panel and both tools leave.
 
 import art
 import csb
+import kit
 import sound as snd
 from art import Canvas
 from screens.common import GLOW_TEX, burst
@@ -69,30 +70,11 @@ POP_OFF = (320, 1220)
 
 
 def bubble(text, border):
-    w, h = POP_SIZE
-    c = Canvas(w, h)
-    c.rrect((6, 10, w - 6, h - 4), 40, art.darker(border, 0.25), None)
-    c.rrect((6, 4, w - 6, h - 10), 40, border, art.OUTLINE, 4)
-    c.rrect((150, 18, w - 20, h - 24), 28, art.WHITE, None)
-    size = 32
-    lines = art.wrap(text, size, w - 200)
-    while len(lines) > 3:
-        size -= 2
-        lines = art.wrap(text, size, w - 200)
-    lh = size * 1.25
-    y0 = (h - 14) / 2 - lh * (len(lines) - 1) / 2
-    for i, ln in enumerate(lines):
-        c.text(150 + (w - 170) / 2, y0 + i * lh, ln, size, art.OUTLINE, None)
-    return c.image()
+    return kit.speech_bubble(text, border, POP_SIZE, font=32)
 
 
 def face_picture(mouth_open):
-    c = Canvas(120, 120)
-    c.circle(60, 64, 48, art.SKIN)
-    c.pieslice((12, 12, 108, 104), 180, 360, art.HAIR_BROWN)
-    c.arc((12, 12, 108, 104), 180, 360, art.OUTLINE, 4)
-    art.face(c, 60, 76, 40, lashes=True, smile=not mouth_open, open_mouth=mouth_open)
-    return c.image()
+    return kit.popup_face(art.HAIR_BROWN, mouth_open)
 
 
 def popups(ctx, prefix, pic_prefix, line1, line2):

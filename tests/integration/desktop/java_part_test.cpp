@@ -1,5 +1,6 @@
 // The desktop Java part driven through the director, headless.
 #include "platform/desktop/java_part.h"
+#include "platform/desktop/overlay_nodes.h"
 
 #include "engine/director.h"
 #include "engine/events.h"
@@ -295,6 +296,33 @@ TEST_F(Photos, SavePhotoCopiesUnderNewNamesEvenWithoutAds) {
     EXPECT_EQ(f.extension(), ".png") << n;
   }
   EXPECT_TRUE(answers_.empty());
+}
+
+// The child sees where the photo went, or that it went nowhere, for 2 s.
+TEST_F(Photos, SavePhotoSaysWhetherThePhotoWasSaved) {
+  start(true);
+  auto noticeText = [this]() -> std::string {
+    eng::Node* n = overlayChild(desktop::kNoticeName);
+    if (!n) return "";
+    for (auto& c : n->getChildren())
+      if (auto* l = dynamic_cast<eng::Label*>(c.get())) return l->getString();
+    return "?";
+  };
+  send(kSavePhoto); // nothing captured yet
+  runFor(0.1);
+  EXPECT_EQ(noticeText(), "The photo could not be saved");
+  EXPECT_TRUE(picturesIn(home_ / "Pictures").empty());
+  runFor(2.0);
+  EXPECT_EQ(noticeText(), "");
+  std::ofstream(root_ / "GalleryImageName.png", std::ios::binary) << "photo";
+  send(kSavePhoto);
+  runFor(0.1);
+  EXPECT_EQ(noticeText(), "Photo saved to Pictures");
+  EXPECT_EQ(picturesIn(home_ / "Pictures").size(), 1u);
+  runFor(1.8);
+  EXPECT_NE(noticeText(), "");
+  runFor(0.2);
+  EXPECT_EQ(noticeText(), "");
 }
 
 TEST_F(Photos, ExistingPicturesAreNeverOverwritten) {

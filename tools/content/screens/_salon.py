@@ -14,6 +14,7 @@ is at F + RIGHT_HAND and the left hand at F + LEFT_HAND.
 
 import art
 import csb
+import kit
 import sound as snd
 from art import Canvas
 
@@ -135,22 +136,7 @@ POP_OFF = (320, 1220)
 
 
 def bubble(text, border):
-    """A speech board with room for a face on the left and the line's words."""
-    w, h = POP_SIZE
-    c = Canvas(w, h)
-    c.rrect((6, 10, w - 6, h - 4), 40, art.darker(border, 0.25), None)
-    c.rrect((6, 4, w - 6, h - 10), 40, border, art.OUTLINE, 4)
-    c.rrect((150, 18, w - 20, h - 24), 28, art.WHITE, None)
-    size = 30
-    lines = art.wrap(text, size, w - 200)
-    while len(lines) > 3:
-        size -= 2
-        lines = art.wrap(text, size, w - 200)
-    lh = size * 1.25
-    y0 = (h - 14) / 2 - lh * (len(lines) - 1) / 2
-    for i, ln in enumerate(lines):
-        c.text(150 + (w - 170) / 2, y0 + i * lh, ln, size, art.OUTLINE, None)
-    return c.image()
+    return kit.speech_bubble(text, border, POP_SIZE)
 
 
 def face_picture(hair, mouth_open, long_hair=True):

@@ -238,8 +238,13 @@ def dust_stage(ctx):
     tl.track("Body", "rotation", [(0, 0), (8, -7, "out"), (16, 6, "inout"), (24, -3, "inout"),
                                   (30, 0, "inout")])
     tl.track("Body", "scale", [(0, 1), (8, (1.08, 0.92)), (20, (0.96, 1.05)), (30, 1, "out")])
+    # The drop cuts the wobble short wherever it was: the lid's flip starts
+    # from the bin standing straight, bumps it once and leaves it straight.
     tl.animation("CapOpen", 40, 80)
     tl.track("Body/Lid", "rotation", [(40, 0), (50, -70, "out"), (68, -70), (80, 0, "in")])
+    tl.track("Body", "rotation", [(40, 0), (48, 4, "out"), (58, -2, "inout"), (66, 0, "inout"),
+                                  (80, 0)])
+    tl.track("Body", "scale", [(40, 1), (80, 1)])
     ctx.scene("DecoDustBin.csb", "DecoDustBin", kids, tl, size=BIN_SIZE)
 
     kids = [csb.file_node("DustBin", "DecoDustBin.csb", position=BIN_OFF, anchor=(0.5, 0), z=1),
@@ -416,17 +421,25 @@ def flower(ctx):
                                position=FLOWER_PIECES[k - 1][0], visible=False, z=k))
     tl = csb.Timeline()
     last = 510
-    # ItemAni1 (played once): the frame pops in with the pieces, then the stem bobs.
-    tl.animation("ItemAni1", 0, 90)
-    tl.track("Frame", "visible", [(0, False), (2, True), (450, True), (last, False)])
-    tl.track("Frame", "scale", salon.pop_in(0, 2, 24) + [(450, 1), (500, 0.2, "in"), (last, 0.2)])
+    # ItemAni1 (played once): the frame swells into view with the pieces on it,
+    # then the stem bobs. The stem is offered as this starts, so its first
+    # frame already shows the frame and every piece at full size (frame 0 is
+    # the hidden state the level starts held at).
+    tl.animation("ItemAni1", 1, 90)
+    tl.track("Frame", "visible", [(0, False), (1, True), (450, True), (last, False)])
+    tl.track("Frame", "scale", [(0, 0.9), (1, 0.9), (10, 1.06, "out"), (18, 1, "inout"),
+                                (450, 1), (500, 0.2, "in"), (last, 0.2)])
     for k in range(1, 5):
         home, spot = FLOWER_PIECES[k - 1]
         # No pop-in scale: the child may tap the stem while the frame is still
-        # coming, and a later animation would leave the others small.
-        tl.track(f"Item{k}", "visible", [(0, False), (20, True), (500, True), (last, False)])
+        # swelling, and a later animation would leave the others small.
+        tl.track(f"Item{k}", "visible", [(0, False), (1, True), (500, True), (last, False)])
         m0 = 100 * k
         tl.animation(f"move{k}", m0, m0 + 40)
+        # The piece goes to its place calm, however far its bob had gone
+        # when it was tapped.
+        tl.track(f"Item{k}", "scale", [(m0, 1), (m0 + 40, 1)])
+        tl.track(f"Item{k}", "rotation", [(m0, 0), (m0 + 40, 0)])
         tl.track(f"Item{k}", "position", [(0, home), (m0, home), (m0 + 36, spot, "inout"),
                                           (450, spot), (500, (320, 560), "in"), (last, (320, 560))])
         tl.track(f"Item{k}", "scale", [(450, 1), (500, 0.2, "in"), (last, 0.2)])

@@ -63,7 +63,7 @@ PEN_AT = (470, 620)
 STAMP_AT = (455, 400)
 STAMP_READY = (480, 470)
 MARKS = [(120, 470), (210, 470), (120, 370), (210, 370)]
-OK_AT = (330, 420)
+OK_AT = (380, 420)
 ST_BUTTONS = [(110, 215), (200, 215), (290, 215), (380, 215), (490, 215)]
 PRINTER_AT = (320, 360)
 PRINTER_OFF = (980, 360)
@@ -324,9 +324,9 @@ def form_board():
     for i in range(3):  # the name lines
         y = (FORM_AT[1] + h / 2) - (NAME_AT[1] + 20 - i * 40)
         c.line([(sx + pw / 2 + 30, y), (w - 30, y)], art.GREY, 3)
-    # the stamp card
-    bx, by = 40, (FORM_AT[1] + h / 2) - 520
-    c.rrect((bx, by, bx + 230, by + 200), 16, art.WHITE, art.GREY, 3)
+    # the stamp card, its four places in the middle of it
+    bx, by = 20, (FORM_AT[1] + h / 2) - 520
+    c.rrect((bx, by, bx + 196, by + 200), 16, art.WHITE, art.GREY, 3)
     for mx, my in MARKS:
         x, y = mx - (FORM_AT[0] - w / 2), (FORM_AT[1] + h / 2) - my
         c.circle(x, y, 34, None, art.lighter(art.GREY, 0.3), 3)
@@ -752,6 +752,9 @@ def room(ctx):
     # CamerBgComingAgain / CamerBgOut: the second big camera.
     tl.animation("CamerBgComingAgain", 524, 570)
     tl.animation("CamerBgOut", 580, last)
+    # The small camera has been tapped away: its sparkle goes with it, not
+    # half a second later when the big camera's own timeline moves on.
+    tl.track("CamerBg1/Glow", "opacity", [(524, 0), (last, 0)])
     tl.track("CamerBg1/Panel", "visible", [(0, False), (524, True), (616, False),
                                            (last, False)])
     tl.track("CamerBg1/Panel", "position", [(0, (0, -H)), (524, (0, -H)), (564, (0, 0), "out"),

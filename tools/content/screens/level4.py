@@ -51,7 +51,9 @@ def build(ctx):
     spa.tray(ctx, "SpaNailCutting.csb", f"{P}/nails.png", spa.nail_tip((255, 220, 226)))
     spa.particles(ctx)
     scene(ctx)
-    spa.popups(ctx, "Spa", P, LINE1, "Your hands look lovely!")
+    # Popup 2 is not spoken here: it is the nail salon's thank-you in level 5,
+    # whose voice is "sounds/ThanksPop/1.mp3".
+    spa.popups(ctx, "Spa", P, LINE1, "Thank you! Bye!")
     sounds(ctx)
 
 

@@ -57,7 +57,9 @@ def build(ctx):
     spa.particles(ctx)
     item_tray(ctx)
     scene(ctx)
-    spa.popups(ctx, "FootSpa", P, LINE1, "Your feet look lovely!")
+    # Popup 2 is not spoken here: it is the nail salon's thank-you in level 7,
+    # whose voice is "sounds/ThanksPop/1.mp3".
+    spa.popups(ctx, "FootSpa", P, LINE1, "Thank you! Bye!")
     sounds(ctx)
 
 

@@ -1,0 +1,139 @@
+// What the scenario tests of every level share: the level started in a fresh
+// harness with the start values, its walkthrough played up to a step, its
+// rows and the trace's sounds and times.
+#pragma once
+
+#include "harness.h"
+
+#include "engine/events.h"
+#include "engine/node.h"
+#include "levels/LevelBase.h"
+#include "levels/Levels.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr double kFrame = 1.0 / 30.0;
+
+// A time read from the trace, to the frame.
+#define EXPECT_AT(actual, expected) EXPECT_NEAR((actual), (expected), kFrame + 1e-6)
+
+// `Number` 0: a fixture that serves several levels; each test starts one and
+// sets `number`.
+template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  int number = Number;
+  std::vector<autoplay::Step> walk;
+  std::size_t done = 0;
+
+  void SetUp() override {
+    if (number == 0) return;
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    h->run(screens::level(number));
+  }
+  void TearDown() override {
+    if (h) h->director().setFrameHook({});
+  }
+
+  Level* level() { return dynamic_cast<Level*>(h->find(levels::className(number))); }
+  double now() { return h->director().getGameTime(); }
+
+  // Plays the walkthrough up to (not including) the step labelled so.
+  void playTo(const std::string& label) {
+    if (walk.empty()) walk = level()->walkthrough();
+    for (; done < walk.size() && walk[done].label != label; ++done)
+      ASSERT_TRUE(h->play(walk[done], level())) << walk[done].label;
+  }
+  const PlayerAction& row(const std::string& label) {
+    const PlayerAction* a = level()->findAction(label);
+    EXPECT_NE(a, nullptr) << label;
+    static PlayerAction none;
+    return a ? *a : none;
+  }
+  // Plays the walkthrough as --autoplay does until the level-up popup (at
+  // most `seconds`), noting each row offered while it was not on screen: the
+  // child could not have seen what to touch.
+  bool autoplayToPopup(double seconds, std::set<std::string>& offeredUnseen) {
+    auto player = std::make_shared<autoplay::Player>();
+    std::map<std::string, bool> was;
+    h->director().setFrameHook([&, player] {
+      player->frame();
+      auto* l = level();
+      if (!l) return;
+      for (const PlayerAction& a : l->actions()) {
+        if (a.enabled && !was[a.label] && !onScreen(a.node)) offeredUnseen.insert(a.label);
+        was[a.label] = a.enabled;
+      }
+    });
+    bool reached = h->advanceUntilEvent("popup", {}, seconds);
+    h->director().setFrameHook({});
+    return reached;
+  }
+  // Waits until the row is offered.
+  void waitFor(const std::string& label, double seconds = 40) {
+    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, seconds)) << label;
+  }
+  eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
+  void tapRow(const std::string& label) { h->tap(centre(row(label).node)); }
+
+  // Waits for the row, picks its item up and brings it onto `at` (the first
+  // move over the target), one frame a touch.
+  void pickOnto(const std::string& label, eng::Vec2 at) {
+    waitFor(label);
+    h->touchBegin(centre(row(label).node));
+    h->step();
+    h->touchMove(at);
+    h->step();
+  }
+  // Small strokes over `at`, one move a frame.
+  void rub(eng::Vec2 at, int moves) {
+    for (int i = 0; i < moves; ++i) {
+      h->touchMove(at + eng::Vec2{i % 2 ? -4.0 : 4.0, 0});
+      h->step();
+    }
+  }
+
+  std::vector<double> soundTimes(const std::string& file) {
+    std::vector<double> out;
+    for (auto& r : h->events("sound"))
+      if (r.str("file") == file) out.push_back(r.t);
+    return out;
+  }
+  // Whether a sound starts at `t` (to the frame).
+  bool soundAt(const std::string& file, double t) {
+    return bool(h->first("sound", [&](const eng::TraceRecord& r) {
+      return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
+    }));
+  }
+  // Drawn this frame: shown all the way up and not faded out.
+  static bool onScreen(const eng::Node* node) {
+    if (!node || !eng::isVisibleOnStage(node)) return false;
+    for (const eng::Node* n = node; n; n = n->getParent())
+      if (n->getOpacity() == 0) return false;
+    return true;
+  }
+  // The picture a sprite shows ("" for none).
+  static std::string picture(const eng::Node* n) {
+    auto* s = dynamic_cast<const eng::Sprite*>(n);
+    return s && s->getTexture() ? s->getTexture()->path : "";
+  }
+  static bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  // When the level's scene was ready (its transition finished).
+  double readyTime() {
+    auto r = h->first("scene", [this](const eng::TraceRecord& r) {
+      return r.str("name") == levels::className(number) && r.str("phase") == "ready";
+    });
+    return r ? r->t : -1;
+  }
+};
