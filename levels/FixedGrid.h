@@ -1,11 +1,11 @@
 // A grid of fixed cells: choices 1 … k that the child may pick as often as
 // she likes, and a done cell k + 1 that ends the choosing (the sandal's heels
-// and ribbons, the magazine's designs and colours, the foot spa's skin
-// tones). Every cell is a row of the level's table (kind GridCell): a choice
-// row stays enabled after its tap, the done row does not. The level opens the
-// grid by enabling all its rows (LevelBase::openGrid) and closes it from its
-// done chain (LevelBase::closeGrid). Choice n's picture is `pictures` + n +
-// ".png"; LevelBase::showChoice puts it on a picture node.
+// and ribbons, the magazine's designs and colours). Every cell is a row of
+// the level's table (kind GridCell): a choice row stays enabled after its
+// tap, the done row does not. The level opens the grid by enabling all its
+// rows (LevelBase::openGrid) and closes it from its done chain
+// (LevelBase::closeGrid). Choice n's picture is `pictures` + n + ".png";
+// LevelBase::showChoice puts it on a picture node.
 #pragma once
 
 #include "base/Autoplay.h"
