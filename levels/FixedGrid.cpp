@@ -21,6 +21,27 @@ std::string FixedGrid::picture(int n) const {
   return std::string(pictures) + std::to_string(n) + ".png";
 }
 
+bool FixedGrid::shows(const eng::Node* node, int n) const {
+  if (n == 0) return true;
+  auto* sprite = dynamic_cast<const eng::Sprite*>(node);
+  if (!sprite || !sprite->getTexture()) return false;
+  const std::string& path = sprite->getTexture()->path;
+  const std::string want = picture(n);
+  return path.size() >= want.size() &&
+         path.compare(path.size() - want.size(), want.size(), want) == 0;
+}
+
+void waitOnCells(std::vector<autoplay::Step>& steps, std::initializer_list<const FixedGrid*> grids,
+                 const std::function<bool(eng::Node* layer)>& landed) {
+  for (autoplay::Step& s : steps)
+    for (const FixedGrid* g : grids)
+      for (int n = 1; n <= g->choices + 1; ++n)
+        if (s.label == g->cellLabel(n))
+          s.ready = [ready = s.ready, landed](eng::Node* layer) {
+            return ready(layer) && landed(layer);
+          };
+}
+
 const char* keepName(const std::string& name) {
   static std::deque<std::string> names; // never moves what it holds
   for (const std::string& s : names)

@@ -1,15 +1,18 @@
 // A grid of fixed cells: choices 1 … k that the child may pick as often as
 // she likes, and a done cell k + 1 that ends the choosing (the sandal's heels
-// and ribbons, the magazine's designs and colours, the foot spa's skin
-// tones). Every cell is a row of the level's table (kind GridCell): a choice
-// row stays enabled after its tap, the done row does not. The level opens the
-// grid by enabling all its rows (LevelBase::openGrid) and closes it from its
-// done chain (LevelBase::closeGrid). Choice n's picture is `pictures` + n +
-// ".png"; LevelBase::showChoice puts it on a picture node.
+// and ribbons, the magazine's designs and colours). Every cell is a row of
+// the level's table (kind GridCell): a choice row stays enabled after its
+// tap, the done row does not. The level opens the grid by enabling all its
+// rows (LevelBase::openGrid) and closes it from its done chain
+// (LevelBase::closeGrid). Choice n's picture is `pictures` + n + ".png";
+// LevelBase::showChoice puts it on a picture node.
 #pragma once
 
+#include "base/Autoplay.h"
 #include "levels/ActionTable.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,16 @@ struct FixedGrid {
   std::string cellLabel(int n) const;
   std::string cellPath(int n) const;
   std::string picture(int n) const;
+  // Whether a picture node shows choice n's picture; n = 0 (nothing chosen
+  // yet) holds for any node.
+  bool shows(const eng::Node* node, int n) const;
 };
+
+// The walkthrough's taps on the grids' cells wait, besides their own
+// readiness, until `landed` holds (the choice before has reached its place),
+// so that each choice is seen to land.
+void waitOnCells(std::vector<autoplay::Step>& steps, std::initializer_list<const FixedGrid*> grids,
+                 const std::function<bool(eng::Node* layer)>& landed);
 
 // Keeps a name made while the tables are built for the rest of the run (the
 // rows hold plain C strings).

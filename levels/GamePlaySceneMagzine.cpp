@@ -197,6 +197,17 @@ bool GamePlaySceneMagzine::init(eng::PhysicsWorld* world) {
   return true;
 }
 
+std::vector<autoplay::Step> GamePlaySceneMagzine::walkthrough() {
+  std::vector<autoplay::Step> steps = LevelBase::walkthrough();
+  auto landed = [](eng::Node* layer) {
+    auto* l = dynamic_cast<GamePlaySceneMagzine*>(layer);
+    return l && kDesigns.shows(l->pageFrame_, l->designChoice_) &&
+           kPaperColours.shows(l->page_, l->paperChoice_);
+  };
+  waitOnCells(steps, {&kDesigns, &kPaperColours}, landed);
+  return steps;
+}
+
 // ---------------------------------------------------------------- the story
 
 void GamePlaySceneMagzine::startLevel() {

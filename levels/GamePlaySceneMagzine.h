@@ -18,6 +18,10 @@ public:
   int designChoice() const { return designChoice_; }
   int paperChoice() const { return paperChoice_; }
 
+  // The walkthrough lets each design and paper colour it picks land on the
+  // page before its next tap.
+  std::vector<autoplay::Step> walkthrough() override;
+
 protected:
   void startLevel() override;
   void levelTouchMoved(eng::Vec2 point) override;

@@ -248,6 +248,17 @@ bool GamePlaySceneSandleMaking::init(eng::PhysicsWorld* world) {
   return true;
 }
 
+std::vector<autoplay::Step> GamePlaySceneSandleMaking::walkthrough() {
+  std::vector<autoplay::Step> steps = LevelBase::walkthrough();
+  auto landed = [](eng::Node* layer) {
+    auto* l = dynamic_cast<GamePlaySceneSandleMaking*>(layer);
+    return l && kHeels.shows(l->heelOnSandal_, l->heelChoice_) &&
+           kRibbons.shows(l->ribbonOnSandal_, l->ribbonChoice_);
+  };
+  waitOnCells(steps, {&kHeels, &kRibbons}, landed);
+  return steps;
+}
+
 // ---------------------------------------------------------------- the story
 
 void GamePlaySceneSandleMaking::startLevel() {

@@ -18,6 +18,10 @@ public:
   int heelChoice() const { return heelChoice_; }
   int ribbonChoice() const { return ribbonChoice_; }
 
+  // The walkthrough lets each heel and ribbon it picks land on the sandal
+  // before its next tap.
+  std::vector<autoplay::Step> walkthrough() override;
+
 protected:
   void startLevel() override;
   void levelTouchMoved(eng::Vec2 point) override;

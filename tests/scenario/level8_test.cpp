@@ -140,9 +140,14 @@ TEST_F(Level8Test, PolishingCountsMovesAndKeepsWhatItReached) {
 // keeps the scene file's heel. Either way the grid closes and the needle
 // comes 3 s later.
 struct HeelCase {
+  const char* name;
   std::vector<int> picks;
   const char* heel;
 };
+
+void PrintTo(const HeelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Level8HeelGrid : public Level8Test, public ::testing::WithParamInterface<HeelCase> {};
 
@@ -166,9 +171,10 @@ TEST_P(Level8HeelGrid, KeepsTheLastChoiceOrTheSceneFilesHeel) {
   EXPECT_AT(now(), tick + 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, Level8HeelGrid,
-                         ::testing::Values(HeelCase{{}, "SandleMaking/heel0.png"},
-                                           HeelCase{{3, 5, 2}, "SandleMaking/Heel/2.png"}));
+INSTANTIATE_TEST_SUITE_P(
+    Picks, Level8HeelGrid,
+    ::testing::Values(HeelCase{"TickAtOnce", {}, "SandleMaking/heel0.png"},
+                      HeelCase{"LastOfThree", {3, 5, 2}, "SandleMaking/Heel/2.png"}));
 
 // The ribbon grid is not there until its timeline brings it up, after the
 // fourth piece: its cells open 1.5 + 1 + 2 + 1 s after that drop. A piece

@@ -112,6 +112,19 @@ TEST_F(Level9Test, ATappedStepButtonCannotBeTappedAgain) {
   }
 }
 
+// A touch on a step button never reaches home or next, which are tested
+// first: even at its pulse's largest (1.15) no button's box meets theirs.
+TEST_F(Level9Test, StepButtonsStandClearOfHomeAndNext) {
+  for (int n = 1; n <= 8; ++n) {
+    eng::Node* button = node("btn" + std::to_string(n));
+    ASSERT_NE(button, nullptr) << n;
+    button->setScale(1.15f);
+    eng::Rect box = level()->boxInLayer(button);
+    for (eng::Node* top : {level()->homeButton(), level()->nextButton()})
+      EXPECT_FALSE(box.intersectsRect(level()->boxInLayer(top))) << "btn" << n;
+  }
+}
+
 // Designs: what lands on the page 2/3 s after a tap is the design chosen
 // last by then, so design 3 tapped and design 5 tapped 0.3 s later land as
 // 5 and 5.
@@ -219,18 +232,15 @@ TEST_F(Level9Test, EraserEndsOnlyOnceBothSpotsAreGone) {
   EXPECT_AT(h->events("popup")[0].t, end + 4);
 }
 
-// Levels 8 and 9 in the game: the level-up popup of the level before leads
-// on to each; its home stores its number, where the map's hint then
-// stands; its next starts the level after.
+// Levels 8 and 9 in the game: the next button and the level-up popup of
+// the level before lead on to each; its home stores its number, where the
+// map's hint then stands; its next starts the level after.
 class LevelsInTheGame : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelsInTheGame, LevelBeforeLeadsOnHomeMarksTheMapNextGoesOn) {
   const int n = GetParam();
   harness::Harness h;
   Policy::writeStartValues();
-  h.run(screens::level(n));
-  auto* layer = dynamic_cast<LevelBase*>(h.find(levels::className(n)));
-  ASSERT_NE(layer, nullptr);
   // Whether the scene of that name came in since the trace was cleared
   // (waiting up to 2 s for it).
   auto entered = [&](const std::string& name) {
@@ -242,8 +252,19 @@ TEST_P(LevelsInTheGame, LevelBeforeLeadsOnHomeMarksTheMapNextGoesOn) {
     return h.advanceUntil(came, 2);
   };
 
-  // The popup of level n - 1 over this one: its next starts level n afresh.
+  // The next button of level n - 1 starts level n.
+  h.run(screens::level(n - 1));
   h.advance(6.5);
+  auto* before = dynamic_cast<LevelBase*>(h.find(levels::className(n - 1)));
+  ASSERT_NE(before, nullptr);
+  h.clearTrace();
+  h.tap(LevelBase::centreInWorld(before->nextButton()));
+  ASSERT_TRUE(entered(levels::className(n)));
+  h.advance(6.5);
+  auto* layer = dynamic_cast<LevelBase*>(h.find(levels::className(n)));
+  ASSERT_NE(layer, nullptr);
+
+  // The popup of level n - 1 over this one: its next starts level n afresh.
   auto popup = LevelUp::createLevelUp(nullptr, layer, n - 1);
   ASSERT_NE(popup, nullptr);
   layer->addChild(popup, 20);

@@ -128,25 +128,26 @@ def heel_picture(n):
 
 
 def ribbon_picture(n):
-    """Ribbon style n (0: the plain strap of the scene file), 210 x 110: a
-    strap arching over the toes with a bow on top."""
+    """Ribbon style n, 210 x 110: a strap arching over the toes with a bow on
+    top. Style 0, the scene file's, is the bow the child joins from the four
+    pieces (rose loops and tails, a pink knot), so the sandal shows her work
+    until she picks a style."""
     w, h = 210, 110
     c = Canvas(w, h)
-    col = (176, 150, 130) if n == 0 else STYLE_COLORS[n - 1]
+    col = art.ROSE if n == 0 else STYLE_COLORS[n - 1]
     c.arc((10, 20, 200, 200), 185, 355, art.OUTLINE, 26)
     c.arc((10, 20, 200, 200), 185, 355, col, 18)
-    if n:
-        m = (105, 30)
-        for sx in (-1, 1):
-            c.polygon([m, (m[0] + sx * 46, m[1] - 24), (m[0] + sx * 46, m[1] + 24)], col,
-                      art.OUTLINE, 4)
-        for sx in (-1, 1):
-            c.polygon([(m[0], m[1] + 6), (m[0] + sx * 26, m[1] + 48), (m[0] + sx * 10, m[1] + 50)],
-                      art.darker(col, 0.15), art.OUTLINE, 3)
-        c.circle(m[0], m[1], 11, art.lighter(col, 0.4), art.OUTLINE, 3)
-        if n % 2:
-            for x in (40, 170):
-                c.circle(x, 70, 6, art.WHITE, None)
+    m = (105, 30)
+    for sx in (-1, 1):
+        c.polygon([m, (m[0] + sx * 46, m[1] - 24), (m[0] + sx * 46, m[1] + 24)], col,
+                  art.OUTLINE, 4)
+    for sx in (-1, 1):
+        c.polygon([(m[0], m[1] + 6), (m[0] + sx * 26, m[1] + 48), (m[0] + sx * 10, m[1] + 50)],
+                  art.darker(col, 0.15), art.OUTLINE, 3)
+    c.circle(m[0], m[1], 11, art.PINK if n == 0 else art.lighter(col, 0.4), art.OUTLINE, 3)
+    if n % 2:
+        for x in (40, 170):
+            c.circle(x, 70, 6, art.WHITE, None)
     return c.image()
 
 
@@ -520,14 +521,16 @@ def panels(ctx):
 
 # ---------------------------------------------------------------- the level root
 
-def grid_node(name, pictures, visible, position=GRID_AT):
+def grid_node(name, pictures, visible, position=GRID_AT, style_scale=0.8):
+    """A grid of six styles and a tick; each style is shown at `style_scale`,
+    small enough to sit inside its 84-point cell."""
     gw, gh = GRID_SIZE
     cells = []
     for n, pic in enumerate(pictures, start=1):
         col, row = (n - 1) % 3, (n - 1) // 3
         at = (70 + col * 100, 160 - row * 100)
         cells.append(csb.sprite(str(n), P + "cell.png", position=at, children=[
-            csb.sprite("Style", pic, position=(42, 42), scale=0.8)]))
+            csb.sprite("Style", pic, position=(42, 42), scale=style_scale)]))
     cells.append(csb.sprite("7", P + "done.png", position=(gw - 70, gh / 2)))
     return csb.sprite(name, P + "grid.png", position=position, visible=visible, z=8,
                       children=cells)
@@ -558,7 +561,7 @@ def level_root(ctx):
         csb.sprite("MoveRibbon", P + "ribbon0.png", position=GRID_AT, visible=False, z=9),
         grid_node("grid", [f"{P}Heel/{n}.png" for n in range(1, 7)], False),
         grid_node("Ribbongrid", [f"{P}riboonstyle/{n}.png" for n in range(1, 7)], False,
-                  position=(GRID_AT[0], -160)),
+                  position=(GRID_AT[0], -160), style_scale=0.36),
     ]
     for i, (name, pic, scale) in enumerate(tools):
         kids.append(csb.sprite(name, pic, position=(TOOL_X if i else POLISH_HOME[0], TOOL_Y[i]),
@@ -574,10 +577,19 @@ def level_root(ctx):
     last = STORY_END
     tl.animation("ItemAni1", 0, 30)
     kit.pulse(tl, "item1", 0, 30, 0.48, 0.54)
+    # a tool's pulse keeps its rest frame in its span, so a tool tapped
+    # mid-pulse settles back to its tray size (the heels and the needle rest
+    # at 90; the heels' span runs on to 130, where their grid closes)
     for n, (a0, a1) in ((2, (50, 80)), (3, (140, 170)), (4, (310, 350)), (5, (480, 520)),
                         (6, (620, 660))):
         tl.animation(f"ItemAni{n}", a0, a1)
-        kit.pulse(tl, f"item{n}", a0, a1, 1, 1.14)
+        mid = (a0 + a1) // 2
+        keys = [(a0, 1), (mid, 1.14, "inout"), (a1, 1, "inout")]
+        if n == 2:
+            keys.append((130, 1))
+        elif n == 3:
+            keys.insert(0, (90, 1))
+        tl.track(f"item{n}", "scale", keys)
     # a tick on each tool once its stage is done (the heels' as their grid opens,
     # so that 90 to 130 show the same)
     for n, f in ((1, 50), (2, 85), (3, 300), (4, 478), (5, 618), (6, 770)):
@@ -607,9 +619,10 @@ def level_root(ctx):
     tl.track("Ribbongrid", "visible", [(780, True)])
     tl.track("Ribbongrid", "position", [(780, (GRID_AT[0], -160)), (812, GRID_AT, "out"),
                                         (820, GRID_AT)])
+    # each flies in 2/3 s, landing as the game puts the choice on the sandal
     for name, anim, a0, end in (("HeelMove", "HeelMove", 830, HEEL_AT),
                                 ("MoveRibbon", "RibbonMove", 880, RIBBON_AT)):
-        a1 = a0 + 40
+        a1 = a0 + 20
         tl.animation(anim, a0, a1)
         start = (GRID_AT[0], GRID_AT[1] + 60)
         tl.track(name, "visible", [(a0, True), (a1 - 1, True), (a1, False)])

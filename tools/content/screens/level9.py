@@ -37,7 +37,9 @@ PAGE_SIZE = (340, 440)
 PENCIL_HOME = (409.98, 280.7)
 PHOTO_HOME = (117.37, 146.76)
 ERASER_HOME = (62.86, 374.13)
-BTN_AT = [(63, 790), (63, 700), (63, 610), (63, 520), (63, 430), (63, 340), (63, 250),
+# the first stands clear of the home button above it, even at its pulse's
+# largest
+BTN_AT = [(63, 760), (63, 675), (63, 590), (63, 505), (63, 420), (63, 335), (63, 250),
           ERASER_HOME]
 TITLE_LOCAL = (170, 392)
 PHOTO_LOCAL = (170, 232)
@@ -281,55 +283,15 @@ def pictures(ctx):
 
 # ---------------------------------------------------------------- the girl
 
-GIRL_SIZE = (150, 320)
-
-
 def girl(ctx):
-    """"succ1.csb", the salon girl; level 10 shows her too ("Breath",
-    "MainAni"), this level also plays "HeadAni"."""
-    if "succ1.csb" in ctx.scenes:
-        names = {a["name"] for a in ctx.scenes["succ1.csb"]["timeline"]["animations"]}
-        if not {"Breath", "HeadAni"} <= names:
-            raise csb.SceneError("succ1.csb: the magazine level plays Breath and HeadAni")
-        return
-    c = Canvas(140, 200)
-    c.polygon([(44, 6), (96, 6), (136, 194), (4, 194)], art.PINK, art.OUTLINE, 4)
-    c.rrect((50, 6, 90, 28), 9, art.WHITE)
-    for x in (34, 70, 106):
-        art.heart(c, x, 170, 9, art.WHITE, None)
-    ctx.picture("salonGirl/body.png", c.image())
-    c = Canvas(26, 70)
-    c.rrect((3, 2, 23, 68), 10, art.PINK)
-    ctx.picture("salonGirl/arm.png", c.image())
-    c = Canvas(150, 150)
-    for x in (14, 136):
-        c.circle(x, 68, 17, art.HAIR_BROWN)
-    c.circle(75, 82, 56, art.SKIN)
-    c.pieslice((16, 16, 134, 134), 180, 360, art.HAIR_BROWN)
-    c.arc((16, 16, 134, 134), 180, 360, art.OUTLINE, 4)
-    art.face(c, 75, 98, 48, lashes=True)
-    ctx.picture("salonGirl/head.png", c.image())
-    main = csb.node("Main", position=(GIRL_SIZE[0] / 2, 0), children=[
-        csb.sprite("Body", "salonGirl/body.png", anchor=(0.5, 0)),
-        csb.sprite("ArmL", "salonGirl/arm.png", position=(-46, 186), anchor=(0.5, 1), rotation=10),
-        csb.sprite("ArmR", "salonGirl/arm.png", position=(46, 186), anchor=(0.5, 1), rotation=-10),
-        csb.sprite("Head", "salonGirl/head.png", position=(0, 250), z=2),
-    ])
-    tl = csb.Timeline()
-    tl.animation("Breath", 0, 60)
-    tl.track("Main/Body", "scale", [(0, 1), (30, (1.02, 1.03), "inout"), (60, 1, "inout")])
-    tl.track("Main/Head", "position", [(0, (0, 250)), (30, (0, 255), "inout"),
-                                       (60, (0, 250), "inout")])
-    # MainAni: a wave (3 s)
-    tl.animation("MainAni", 70, 250)
-    tl.track("Main/ArmR", "rotation", [(70, -10), (100, -150, "out"), (120, -120, "inout"),
-                                       (140, -150, "inout"), (160, -120, "inout"),
-                                       (200, -10, "inout"), (250, -10)])
-    # HeadAni: she tilts her head this way and that, looking at the page (2 s)
-    tl.animation("HeadAni", 260, 380)
-    tl.track("Main/Head", "rotation", [(260, 0), (290, 12, "inout"), (320, 12), (350, -8, "inout"),
-                                       (380, 0, "inout")])
-    ctx.scene("succ1.csb", "succ1", [main], tl, size=GIRL_SIZE)
+    """"succ1.csb", the salon girl, is level 10's (its module runs first, in
+    name order); this level plays her "Breath" and "HeadAni"."""
+    scene = ctx.scenes.get("succ1.csb")
+    if scene is None:
+        raise csb.SceneError("succ1.csb: made by level 10's module, which must run first")
+    names = {a["name"] for a in scene["timeline"]["animations"]}
+    if not {"Breath", "HeadAni"} <= names:
+        raise csb.SceneError("succ1.csb: the magazine level plays Breath and HeadAni")
 
 
 # ---------------------------------------------------------------- camera
@@ -512,10 +474,11 @@ def scene_root(ctx):
         tl.track(f"page/Lint{i}", "visible", [(0, False), (250, True), (999, True), (1000, False),
                                              (last, False)])
 
-    # after the story: the two flying pictures and the tweezers' work
+    # after the story: the two flying pictures (2/3 s each, landing as the
+    # game puts the choice on the page) and the tweezers' work
     for name, a0, start, scale in (("DesignMove", 1430, design_at, 0.3),
                                    ("PageMove", 1480, small_at, 0.25)):
-        a1 = a0 + 40
+        a1 = a0 + 20
         tl.animation(name, a0, a1)
         tl.track(name, "visible", [(a0, True), (a1 - 1, True), (a1, False)])
         tl.track(name, "position", [(a0, start), (a1 - 4, PAGE_AT, "inout"), (a1, PAGE_AT)])

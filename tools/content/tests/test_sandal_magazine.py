@@ -1,7 +1,7 @@
 """What the sandal and magazine levels rely on in their scene files: holding a
 rest frame never undoes what the child rubbed or dragged, the sandal's heel
-stage holds frames 90 and 130 alike, and the ribbon grid shows only through
-its own animation.
+stage holds frames 90 and 130 alike, a tool taken mid-pulse settles to its
+tray size, and the ribbon grid shows only through its own animation.
 
     python3 -m unittest discover -s tools/content/tests
 """
@@ -54,6 +54,16 @@ class SandalAndMagazine(unittest.TestCase):
             a, b = preview.track_value(t, 90), preview.track_value(t, 130)
             with self.subTest(node=t["node"], prop=t["property"]):
                 self.assertEqual(a, b)
+
+    def test_a_tool_taken_mid_pulse_settles_to_its_tray_size(self):
+        # holding a rest frame outside a pulse's keys would leave the tool
+        # as big as the pulse had made it
+        for n, rest in ((2, 90), (3, 90), (4, 310), (5, 480), (6, 620)):
+            tracks = self.tracks("SandleMaking.csb", f"item{n}", "scale")
+            with self.subTest(item=n):
+                self.assertTrue(tracks)
+                for t in tracks:
+                    self.assertEqual(preview.track_value(t, rest), [1, 1])
 
     def test_ribbon_grid_shows_only_through_its_animation(self):
         tl = self.pack.scene("SandleMaking.csb")["timeline"]
