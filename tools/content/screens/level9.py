@@ -368,7 +368,7 @@ def scene_root(ctx):
     design_at, small_at = (415, 125), (400, 110)
     kids = [
         csb.sprite("Bg", M + "desk.png", position=(W / 2, H / 2), z=-2),
-        csb.file_node("gril", "succ1.csb", position=(572, 420), anchor=(0.5, 0), z=1),
+        csb.file_node("gril", "succ1.csb", position=(558, 420), anchor=(0.5, 0), z=1),
         csb.sprite("page", M + "paper.png", position=PAGE_AT, visible=False, z=2,
                    children=page_kids),
         csb.node("Dummy1", position=title_w, anchor=(0.5, 0.5), size=(280, 76)),
