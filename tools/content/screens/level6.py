@@ -302,7 +302,7 @@ def grid_pictures(ctx):
         c.circle(48, 48, 42, art.WHITE, art.OUTLINE, 4)
         c.circle(48, 48, 32, tone, art.OUTLINE, 3)
         ctx.picture(f"{P}/tone{n}.png", c.image())
-    ctx.picture(f"{P}/done.png", art.round_button(96, art.GREEN, "next"))
+    ctx.picture(f"{P}/done.png", art.round_button(96, art.GREEN, "check"))
 
 
 def shelf():
