@@ -182,6 +182,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h, Offscree
   }
   std::unique_ptr<SdlRenderer> out(new SdlRenderer);
   out->offscreen_ = true;
+  out->storeLimit_ = kOffscreenStoreLimit;
   out->kind_ = kind;
   out->width_ = w;
   out->height_ = h;
