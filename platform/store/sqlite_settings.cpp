@@ -178,10 +178,10 @@ private:
     sqlite3_busy_timeout(db_, 1000);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
-    // The rollback journal with a full sync while the file is checked: a
-    // commit returns only when the journal and the database are on disk.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr,
-                      nullptr, nullptr);
+    // A full sync while the file is checked: a commit returns only when it
+    // is on disk. A file that kept a write-ahead log last time keeps it; any
+    // other has the rollback journal until it is found good.
+    rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
 
     if (OpenFailure f = checkIntegrity(reason); f != OpenFailure::None) return f;
