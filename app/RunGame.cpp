@@ -343,8 +343,15 @@ int runGame(const RunOptions& o) {
     s.audio = window->makeAudio();
   } else {
     // Headless: the software renderer on an offscreen surface, drawn only
-    // when a capture or a screenshot asks, so captures work here too.
-    if (auto offscreen = sdl::SdlRenderer::createOffscreen(640, 960))
+    // when a capture or a screenshot asks, so captures work here too. OpenGL
+    // on the offscreen video driver draws a frame a little faster but costs
+    // about 90 MB and 60 ms to make, more than a run's few captures win back;
+    // LUMARELLE_OFFSCREEN=opengl asks for it all the same.
+    const char* offscreenKind = std::getenv("LUMARELLE_OFFSCREEN");
+    auto kind = offscreenKind && std::string(offscreenKind) == "opengl"
+                    ? sdl::OffscreenKind::Automatic
+                    : sdl::OffscreenKind::Software;
+    if (auto offscreen = sdl::SdlRenderer::createOffscreen(640, 960, kind))
       s.renderer = std::move(offscreen);
     else
       eng::log("no offscreen renderer: captures and screenshots stay empty");

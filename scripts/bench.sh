@@ -106,12 +106,16 @@ if os.path.exists(window):
     for name, w in json.load(open(window)).items():
         what = "window, %s, %s" % (w["renderer"], name)
         first = w["first_frame_ms"]
-        rows.append(("Window first frame after launch", "%.0f" % first if first else "none", "ms",
-                     what))
+        runs = w.get("first_frame_runs", [])
+        rows.append(("Window first frame after launch", "%.0f" % first if first else "none",
+                     "ms, median of %d launches (%s)" % (len(runs), ", ".join(
+                         "%.0f" % r for r in runs)), what))
         longest = w["longest_frames"][0] if w["longest_frames"] else {"ms": 0, "t": 0}
         rows.append(("Window longest frame, launch to after level 1", "%.1f" % longest["ms"],
-                     "ms at %.2f s; %d of %d frames over 33 ms" %
-                     (longest["t"], w["frames_over_33ms"], w["frames"]), what))
+                     "ms at %.2f s; %d of %d frames over 33 ms%s" %
+                     (longest["t"], w["frames_over_33ms"], w["frames"],
+                      "" if w["status"] == 0 else "; stopped before level 2 (status %d)" %
+                      w["status"]), what))
         rows.append(("Window peak memory", "%.0f" % w["peak_rss_MB"], "MB (max RSS)", what))
 
 width = max(len(r[0]) for r in rows) if rows else 10

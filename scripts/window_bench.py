@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The game in a real window, as a player starts it: when its first frame
-shows after launch, and how long each frame's work takes from launch through
-level 1 (played by the walkthroughs) on to the screen after it.
+shows after launch (the median of several short runs), and how long each
+frame's work takes from launch through level 1 (played by the walkthroughs)
+on to the screen after it.
 
 Usage: window_bench.py BINARY OUT.json   (needs a display: bench.sh runs it
-under Xvfb). Runs twice: with SDL's dummy audio driver standing in for a
-sound card, and with the machine's own audio (none here).
+under Xvfb). Runs with SDL's dummy audio driver standing in for a sound card,
+and with the machine's own audio (none here).
 """
 import json
 import os
@@ -15,39 +16,71 @@ import tempfile
 import time
 
 binary, out = sys.argv[1], sys.argv[2]
-results = {}
-for name, audio in (("with a sound card", "dummy"), ("as the machine is", None)):
+STARTS = 5  # short runs for the first frame
+
+
+def environment(log, audio):
+    env = dict(os.environ, LUMARELLE_FRAME_LOG=log)
+    env.pop("SDL_VIDEODRIVER", None)
+    env.pop("LUMARELLE_PROMO_SERVER", None)
+    if audio:
+        env["SDL_AUDIODRIVER"] = audio
+    else:
+        env.pop("SDL_AUDIODRIVER", None)
+    return env
+
+
+def first_frame(log, launched):
+    if os.path.exists(log):
+        for line in open(log):
+            rec = json.loads(line)
+            if "first_frame_shown_ns" in rec:
+                return (rec["first_frame_shown_ns"] - launched) / 1e6
+    return None
+
+
+def start_once(audio):
     with tempfile.TemporaryDirectory(prefix="lumarelle-window-") as tmp:
         log = os.path.join(tmp, "frames.jsonl")
-        env = dict(os.environ, LUMARELLE_FRAME_LOG=log)
-        env.pop("SDL_VIDEODRIVER", None)
-        env.pop("LUMARELLE_PROMO_SERVER", None)
-        if audio:
-            env["SDL_AUDIODRIVER"] = audio
-        else:
-            env.pop("SDL_AUDIODRIVER", None)
+        cmd = [binary, "--no-ads", "--seconds", "0.5", "--data", os.path.join(tmp, "data")]
+        launched = time.monotonic_ns()
+        subprocess.run(cmd, env=environment(log, audio), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return first_frame(log, launched)
+
+
+results = {}
+for name, audio in (("with a sound card", "dummy"), ("as the machine is", None)):
+    starts = sorted(f for f in (start_once(audio) for _ in range(STARTS)) if f is not None)
+    with tempfile.TemporaryDirectory(prefix="lumarelle-window-") as tmp:
+        log = os.path.join(tmp, "frames.jsonl")
+        env = environment(log, audio)
         cmd = [binary, "--no-ads", "--autoplay", "--seed", "1", "--seconds", "120",
                "--until", "GamePlaySceneDecorShop", "--data", os.path.join(tmp, "data")]
         # /usr/bin/time would add its own start-up; wait4 through python's
         # resource module gives the child's peak memory.
+        errors = os.path.join(tmp, "stderr.txt")
         launched = time.monotonic_ns()
-        child = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(child.pid, 0)
-        stderr = child.stderr.read().decode(errors="replace")
-        frames, first = [], None
+        with open(errors, "w") as err:
+            child = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=err)
+            _, status, usage = os.wait4(child.pid, 0)
+        stderr = open(errors, errors="replace").read()
+        frames = []
         if os.path.exists(log):
             for line in open(log):
                 rec = json.loads(line)
-                if "first_frame_shown_ns" in rec:
-                    first = (rec["first_frame_shown_ns"] - launched) / 1e6
-                else:
+                if "first_frame_shown_ns" not in rec:
                     frames.append(rec)
+        first = first_frame(log, launched)
+        if first is not None:
+            starts = sorted(starts + [first])
         renderer = "opengl" if "renderer: opengl" in stderr else "software"
         worst = sorted(frames, key=lambda f: -f["ms"])[:5]
         results[name] = {
             "status": os.waitstatus_to_exitcode(status),
             "renderer": renderer,
-            "first_frame_ms": first,
+            "first_frame_ms": starts[len(starts) // 2] if starts else None,
+            "first_frame_runs": starts,
             "frames": len(frames),
             "frames_over_33ms": sum(1 for f in frames if f["ms"] > 33),
             "longest_frames": worst,

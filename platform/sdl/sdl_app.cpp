@@ -99,8 +99,15 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  // Made for OpenGL from the start: otherwise SDL makes the window again
+  // when the renderer asks for OpenGL, about 10 ms before the first frame.
+  if (options.accelerated) flags |= SDL_WINDOW_OPENGL;
   handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
+  // A display without OpenGL still gets a window, drawn in software.
+  if (!handle->window && (flags & SDL_WINDOW_OPENGL))
+    handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, w, h, flags & ~SDL_WINDOW_OPENGL);
   if (!handle->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   auto renderer = SdlRenderer::createForWindow(handle, options.accelerated);
   if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());

@@ -182,6 +182,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h, Offscree
   }
   std::unique_ptr<SdlRenderer> out(new SdlRenderer);
   out->offscreen_ = true;
+  out->storeLimit_ = kOffscreenStoreLimit;
   out->kind_ = kind;
   out->width_ = w;
   out->height_ = h;
@@ -685,7 +686,21 @@ bool SdlRenderer::readFrame() {
     return false;
   }
   // A screen has no transparency, whatever the back buffer's alpha says.
-  for (std::size_t i = 3; i < lastFrame_.size(); i += 4) lastFrame_[i] = 255;
+  // This runs on every captured frame: words of four bytes (RGBA32 keeps
+  // alpha in the last byte), in blocks of a fixed size that the compiler
+  // turns into vector operations.
+  const std::uint32_t opaque = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xff000000u : 0x000000ffu;
+  constexpr std::size_t kBlock = 16;
+  const std::size_t words = lastFrame_.size() / 4;
+  std::uint8_t* bytes = lastFrame_.data();
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, bytes + i * 4, sizeof block);
+    for (std::uint32_t& px : block) px |= opaque;
+    std::memcpy(bytes + i * 4, block, sizeof block);
+  }
+  for (; i < words; ++i) bytes[i * 4 + 3] = 255;
   frameW_ = w;
   frameH_ = h;
   return true;

@@ -120,6 +120,9 @@ public:
   StoreFigures storeFigures() const;
   void setStoreLimit(std::size_t bytes);
   static constexpr std::size_t kDefaultStoreLimit = 96u * 1024 * 1024;
+  // Offscreen frames are drawn only for captures and screenshots, so few
+  // pictures are worth keeping once drawn.
+  static constexpr std::size_t kOffscreenStoreLimit = 16u * 1024 * 1024;
 
 private:
   SdlRenderer();

@@ -178,10 +178,10 @@ private:
     sqlite3_busy_timeout(db_, 1000);
     const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
-    // The default rollback journal with a full sync: a commit returns only
-    // when the journal and the database are on disk.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr,
-                      nullptr, nullptr);
+    // A full sync while the file is checked: a commit returns only when it
+    // is on disk. A file that kept a write-ahead log last time keeps it; any
+    // other has the rollback journal until it is found good.
+    rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
 
     if (OpenFailure f = checkIntegrity(reason); f != OpenFailure::None) return f;
@@ -192,10 +192,32 @@ private:
       rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc != SQLITE_OK) return classify(rc, reason);
 
+    // A good, writable file then keeps a write-ahead log: a commit appends to
+    // the log and returns once the system holds it, so it survives the
+    // process being killed and the file is never left half-written; only a
+    // checkpoint waits for the disk. Where no log can be kept (a file system
+    // without shared memory) the rollback journal stays.
+    if (!readOnly) useWriteAheadLog();
+
     // A file we may read but not write: its values are the start of this
     // run's settings, which then live in memory.
     if (readOnly) stopWriting("the file is read-only");
     return OpenFailure::None;
+  }
+
+  // Asks for the write-ahead log; SQLite answers with the mode it took, and
+  // a file that refuses keeps its journal and full sync.
+  void useWriteAheadLog() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) != SQLITE_OK)
+      return;
+    bool wal = false;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      wal = mode && std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(stmt);
+    if (wal) sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   }
 
   OpenFailure classify(int rc, std::string& reason) {

@@ -59,6 +59,12 @@ std::vector<Screen> screensToMeasure() {
   return out;
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // The screen settled (past its opening second), then one frame at a time.
 void updateScreen(benchmark::State& state, const Screen& screen) {
   harness::Harness h;
@@ -278,12 +284,6 @@ private:
   std::vector<std::uint8_t> pixels_;
 };
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void frameAgainstPlainSdl(benchmark::State& state, const Screen& screen, sdl::OffscreenKind kind) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   harness::Options o;
@@ -411,10 +411,11 @@ std::string lastSceneEntered(const std::string& file) {
 // The program headless in a child process of its own, so that its peak
 // memory is its own: game seconds per wall second and the peak.
 void runProgram(benchmark::State& state, const std::string& what, std::vector<std::string> extra,
-                bool dataInMemory = false) {
+                bool dataInMemory = false, bool openGl = false) {
   std::string data = tempFolder(what, dataInMemory);
   std::string trace = data + "/trace.jsonl";
-  double gameSeconds = 0, wallSeconds = 0, peakMb = 0;
+  double gameSeconds = 0, peakMb = 0;
+  std::vector<double> walls; // the median run gives the speed
   bool reached = false;
   for (auto _ : state) {
     std::vector<std::string> args = {LUMARELLE_BINARY, "--headless", "--no-ads", "--seed", "1",
@@ -427,6 +428,10 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
       if (!std::freopen(logFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
         std::_Exit(126);
       ::unsetenv("LUMARELLE_PROMO_SERVER");
+      if (openGl)
+        ::setenv("LUMARELLE_OFFSCREEN", "opengl", 1);
+      else
+        ::unsetenv("LUMARELLE_OFFSCREEN");
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -436,18 +441,25 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(wallSeconds);
-    peakMb = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(wall);
+    walls.push_back(wall);
+    peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0); // kilobytes on Linux
     gameSeconds = lastTraceTime(trace);
     reached = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!reached) break;
   }
+  double wallSeconds = median(walls);
+  state.counters["runs"] = double(walls.size());
   state.counters["game_s"] = gameSeconds;
   state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
   state.counters["peak_rss_MB"] = peakMb;
   state.counters["reached_end"] = reached;
-  std::string label = dataInMemory ? "headless, offscreen renderer, data folder in memory"
-                                   : "headless, offscreen renderer";
+  // Headless runs draw only their captures (the photo screen, the monkey's
+  // photo buttons), in software unless OpenGL is asked for.
+  std::string label =
+      openGl ? "headless, captures on opengl offscreen" : "headless, captures in software";
+  if (dataInMemory) label += ", data folder in memory";
   if (!reached) label += "; stopped in " + lastSceneEntered(trace);
   state.SetLabel(label);
   std::filesystem::remove_all(data);
@@ -457,19 +469,30 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
 void BM_PlayThrough(benchmark::State& state) {
   runProgram(state, "play", {"--autoplay", "--until", "endpanel", "--seconds", "3600"});
 }
-BENCHMARK(BM_PlayThrough)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayThrough)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with the captures drawn by OpenGL on the offscreen video driver:
+// what Mesa's llvmpipe adds to the time and the memory.
+void BM_PlayThroughOpenGlCaptures(benchmark::State& state) {
+  runProgram(state, "play-gl", {"--autoplay", "--until", "endpanel", "--seconds", "3600"}, false,
+             true);
+}
+BENCHMARK(BM_PlayThroughOpenGlCaptures)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up and level 1, to its level-up popup.
 void BM_PlayLevel1(benchmark::State& state) {
   runProgram(state, "level1", {"--autoplay", "--until", "levelup", "--seconds", "600"});
 }
-BENCHMARK(BM_PlayLevel1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayLevel1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 20,000 random touches, drags and back keys from the start sequence on.
 void BM_Monkey20000(benchmark::State& state) {
   runProgram(state, "monkey", {"--monkey", "20000"});
 }
-BENCHMARK(BM_Monkey20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Monkey20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same with the settings store in memory: every setting the monkey
 // changes is written durably, and on a disk those writes take most of the
@@ -478,7 +501,7 @@ void BM_Monkey20000DataInMemory(benchmark::State& state) {
   runProgram(state, "monkey-mem", {"--monkey", "20000"}, true);
 }
 BENCHMARK(BM_Monkey20000DataInMemory)
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -356,7 +356,9 @@ TEST_F(SqliteStoreFailingDisk, AStoreThatStopsTakingWritesGoesOnInMemoryFromItsV
 TEST_F(SqliteStoreFailingDisk, TransientReadErrorsAreTriedAgainAndNeverMoveTheFile) {
   const std::string file = path("settings.db");
   {
-    auto store = openSqliteSettings(file);
+    // Written on the same disk: without shared memory it keeps a rollback
+    // journal, which the default disk's write-ahead log would not.
+    auto store = openSqliteSettings(file, failing::kFailingDisk);
     store->writeInt("HandPointerPosition", 4);
   }
   const std::string original = readBytes(file);
