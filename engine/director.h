@@ -65,13 +65,25 @@ private:
 
 class FileUtils {
 public:
-  void setContentRoot(const std::string& root) { root_ = root; }
+  void setContentRoot(const std::string& root) {
+    root_ = root;
+    found_.clear();
+  }
   const std::string& contentRoot() const { return root_; }
-  void addSearchPath(const std::string& folder) { searchPaths_.push_back(folder); }
-  void clearSearchPaths() { searchPaths_.clear(); }
+  void addSearchPath(const std::string& folder) {
+    searchPaths_.push_back(folder);
+    found_.clear();
+  }
+  void clearSearchPaths() {
+    searchPaths_.clear();
+    found_.clear();
+  }
   const std::vector<std::string>& searchPaths() const { return searchPaths_; }
   // The first existing file: root/<folder>/name for each search folder, then
-  // root/name, then name itself when absolute. Empty when none exists.
+  // root/name, then name itself when absolute. Empty when none exists. A
+  // name found in the content pack is remembered (the pack does not change
+  // while the game runs); one found in the writable folder, or not found,
+  // is looked for again each time.
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
   std::string readText(const std::string& name) const; // "" when missing
@@ -83,6 +95,7 @@ private:
   std::string root_ = "content";
   std::vector<std::string> searchPaths_;
   std::string writable_ = "./";
+  mutable std::map<std::string, std::string> found_; // name -> path in the pack
 };
 
 class Director {

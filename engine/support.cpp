@@ -177,23 +177,47 @@ void reportMissing(const std::string& kind, const std::string& name) {
 void FileUtils::setWritablePath(const std::string& path) {
   writable_ = path.empty() ? "./" : path;
   if (writable_.back() != '/') writable_ += '/';
+  found_.clear();
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
+namespace {
+
+std::string searchFor(const std::string& name, const std::string& root,
+                      const std::vector<std::string>& searchPaths) {
   namespace fs = std::filesystem;
-  if (name.empty()) return "";
   std::error_code ec;
-  if (name[0] == '/') return fs::is_regular_file(name, ec) ? name : "";
-  for (auto& sp : searchPaths_) {
-    std::string p = root_ + "/" + sp + "/" + name;
+  for (auto& sp : searchPaths) {
+    std::string p = root + "/" + sp + "/" + name;
     if (fs::is_regular_file(p, ec)) return p;
   }
-  std::string p = root_ + "/" + name;
+  std::string p = root + "/" + name;
   if (fs::is_regular_file(p, ec)) return p;
   // A bare sound name is found among the sounds.
-  p = root_ + "/sounds/" + name;
+  p = root + "/sounds/" + name;
   if (fs::is_regular_file(p, ec)) return p;
   return "";
+}
+
+// Whether `path` lies in `folder` (given with its trailing '/'), as text.
+bool inFolder(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0;
+}
+
+} // namespace
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  if (name.empty()) return "";
+  std::error_code ec;
+  if (name[0] == '/') return std::filesystem::is_regular_file(name, ec) ? name : "";
+  if (auto it = found_.find(name); it != found_.end()) return it->second;
+  std::string p = searchFor(name, root_, searchPaths_);
+  // The writable folder may share the content root (tests do): files come
+  // and go there, so only what is found outside it is remembered.
+  if (!p.empty() && !inFolder(p, writable_) &&
+      !inFolder(std::filesystem::weakly_canonical(p, ec).string(),
+                std::filesystem::weakly_canonical(writable_, ec).string()))
+    found_.emplace(name, p);
+  return p;
 }
 
 std::string FileUtils::readText(const std::string& name) const {
