@@ -25,17 +25,15 @@ struct Level8Test : LevelTest<GamePlaySceneSandleMaking, 8> {
     ADD_FAILURE() << "no step " << label;
     return {};
   }
-
 };
 
 // The --autoplay run reaches the level-up popup for level 8, and the trace
 // shows the script's chains with their waits.
 TEST_F(Level8Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 240));
-  h->director().setFrameHook({});
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayTo("popup", 240, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 8);

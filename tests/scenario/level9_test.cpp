@@ -45,11 +45,10 @@ struct Level9Test : LevelTest<GamePlaySceneMagzine, 9> {
 // The --autoplay run reaches the level-up popup for level 9, and the trace
 // shows the script's chains with their waits.
 TEST_F(Level9Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
-  auto player = std::make_shared<autoplay::Player>();
-  h->director().setFrameHook([player] { player->frame(); });
-  ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 240));
-  h->director().setFrameHook({});
+  std::set<std::string> offeredUnseen;
+  ASSERT_TRUE(autoplayTo("popup", 240, offeredUnseen));
   EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
   auto popup = h->events("popup");
   ASSERT_EQ(popup.size(), 1u);
   EXPECT_EQ(popup[0].num("level"), 9);
