@@ -419,3 +419,16 @@ def drip():
 
 def shared_sounds(ctx):
     ctx.sound("nail-foil.mp3", file_scrape())
+
+
+def water(w, h, seed, drops):
+    """The water of a bowl or a tub: drops with a shine."""
+    c = Canvas(w, h)
+    r = art.rng(seed)
+    for _ in range(drops):
+        x, y = r.uniform(12, w - 12), r.uniform(14, h - 14)
+        s = r.uniform(6, 12)
+        c.polygon([(x, y - s * 1.6), (x + s, y), (x - s, y)], art.SKY, None)
+        c.circle(x, y, s, art.SKY, art.BLUE, 2)
+        c.circle(x - s * 0.3, y - s * 0.3, s * 0.3, art.WHITE, None)
+    return c.image()

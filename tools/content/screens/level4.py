@@ -113,18 +113,6 @@ def cream(w, h, color):
     return c.image()
 
 
-def water(w, h):
-    c = Canvas(w, h)
-    r = art.rng(5)
-    for _ in range(26):
-        x, y = r.uniform(12, w - 12), r.uniform(14, h - 14)
-        s = r.uniform(6, 12)
-        c.polygon([(x, y - s * 1.6), (x + s, y), (x - s, y)], art.SKY, None)
-        c.circle(x, y, s, art.SKY, art.BLUE, 2)
-        c.circle(x - s * 0.3, y - s * 0.3, s * 0.3, art.WHITE, None)
-    return c.image()
-
-
 def gel(d):
     c = Canvas(d, d)
     c.circle(d / 2, d / 2, d / 2 - 4, (120, 196, 255), art.BLUE, 5)
@@ -217,7 +205,7 @@ def pictures(ctx):
     ctx.picture(f"{P}/arm.png", arm())
     ctx.picture(f"{P}/cream.png", cream(150, 110, art.lighter(art.MINT, 0.35)))
     ctx.picture(f"{P}/creamFingers.png", cream(160, 80, art.lighter(art.MINT, 0.35)))
-    ctx.picture(f"{P}/water.png", water(200, 240))
+    ctx.picture(f"{P}/water.png", spa.water(200, 240, seed=5, drops=26))
     ctx.picture(f"{P}/gel.png", gel(250))
     ctx.picture(f"{P}/rash.png", rash(130, 90))
     ctx.picture(f"{P}/hair.png", hair())

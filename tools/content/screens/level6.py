@@ -281,18 +281,6 @@ def cream_patch(w, h):
     return c.image()
 
 
-def water(w, h):
-    c = Canvas(w, h)
-    r = art.rng(17)
-    for _ in range(30):
-        x, y = r.uniform(12, w - 12), r.uniform(14, h - 14)
-        s = r.uniform(6, 12)
-        c.polygon([(x, y - s * 1.6), (x + s, y), (x - s, y)], art.SKY, None)
-        c.circle(x, y, s, art.SKY, art.BLUE, 2)
-        c.circle(x - s * 0.3, y - s * 0.3, s * 0.3, art.WHITE, None)
-    return c.image()
-
-
 def grid_pictures(ctx):
     c = Canvas(130, 440)
     c.rrect((4, 4, 126, 436), 30, art.CREAM, art.PINK, 6)
@@ -317,7 +305,7 @@ def item_tray(ctx):
         ctx.picture(f"{P}/{name}.png", im)
     ctx.picture(f"{P}/scrubFoam.png", scrub_foam(230))
     ctx.picture(f"{P}/creamPatch.png", cream_patch(120, 160))
-    ctx.picture(f"{P}/water.png", water(290, 230))
+    ctx.picture(f"{P}/water.png", spa.water(290, 230, seed=17, drops=30))
     ctx.picture(f"{P}/shelf.png", shelf())
     grid_pictures(ctx)
 
