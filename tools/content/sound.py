@@ -199,6 +199,24 @@ def read_wav(path):
     return array("f", (v / 32768 for v in vals))
 
 
+def line(text, tmpdir, pitch=0, speed=None):
+    """A spoken line at the level every voice of the game has; `speed` in
+    words a minute, when not espeak's own."""
+    args = None
+    if speed:
+        args = list(VOICE)
+        args[args.index("-s") + 1] = str(speed)
+    return normalize(speak(text, tmpdir, voice_args=args, pitch_cents=pitch), 0.8)
+
+
+def jingle(notes, step=0.14, length=0.9, peak=0.75):
+    """A little tune of bell notes, one every `step` seconds."""
+    s = silence(0.1)
+    for i, n in enumerate(notes):
+        mix(s, tone(note_freq(n), length, ((1, 1), (2, 0.3), (3, 0.1)), decay=4), i * step, 0.4)
+    return normalize(s, peak)
+
+
 def speak(text, tmpdir, voice_args=None, pitch_cents=0):
     """A spoken line from espeak-ng, silence trimmed and level evened by sox."""
     raw = os.path.join(tmpdir, "voice-raw.wav")

@@ -645,19 +645,10 @@ def popups(ctx):
 # ---------------------------------------------------------------- sounds
 
 def speak(ctx, text, pitch=0, speed=None):
-    args = None
-    if speed:
-        args = list(snd.VOICE)
-        args[args.index("-s") + 1] = str(speed)
-    return snd.normalize(snd.speak(text, ctx.tmp, voice_args=args, pitch_cents=pitch), 0.8)
+    return snd.line(text, ctx.tmp, pitch, speed)
 
 
-def jingle(notes, step=0.14, length=0.9):
-    s = snd.silence(0.1)
-    for i, n in enumerate(notes):
-        snd.mix(s, snd.tone(snd.note_freq(n), length, ((1, 1), (2, 0.3), (3, 0.1)), decay=4),
-                i * step, 0.4)
-    return snd.normalize(s, 0.75)
+jingle = snd.jingle
 
 
 def sounds(ctx):
