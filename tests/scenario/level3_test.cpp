@@ -280,31 +280,7 @@ TEST_F(Level3Test, HomeAndNextLeaveTheLevel) {
     SCOPED_TRACE(c.name);
     start();
     playTo("desk item 3");
-    h->clearTrace();
-    auto* l = level();
-    ASSERT_NE(l, nullptr);
-    h->tap(LevelBase::centreInWorld(c.home ? l->homeButton() : l->nextButton()));
-    EXPECT_TRUE(h->first("stop-effects"));
-    auto stored = h->first(
-        "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; });
-    if (c.home) {
-      ASSERT_TRUE(stored);
-      EXPECT_EQ(stored->num("value"), 3);
-    } else {
-      EXPECT_FALSE(stored);
-    }
-    std::string goal = c.home ? "GamePlaySceneSelection" : levels::className(4);
-    ASSERT_TRUE(h->advanceUntilEvent(
-        "scene",
-        [&](const eng::TraceRecord& r) {
-          return r.str("name") == goal && r.str("phase") == "ready";
-        },
-        2));
-    if (c.home) {
-      auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
-      ASSERT_NE(map, nullptr);
-      EXPECT_EQ(map->hintRow(), 3);
-    }
+    leaveBy(c.home);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/node.h"
 #include "levels/LevelBase.h"
 #include "levels/Levels.h"
+#include "screens/GamePlaySceneSelection.h"
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 
@@ -113,6 +114,36 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
     return bool(h->first("sound", [&](const eng::TraceRecord& r) {
       return r.str("file") == file && std::abs(r.t - t) <= kFrame + 1e-6;
     }));
+  }
+  // Taps home or next on the level as it stands. Effects stop at once; home
+  // stores the level's number in "HandPointerPosition" and leads to the map,
+  // whose hint marks that row; next stores nothing and leads to the next level.
+  void leaveBy(bool home) {
+    auto* l = level();
+    ASSERT_NE(l, nullptr);
+    h->clearTrace();
+    h->tap(centre(home ? l->homeButton() : l->nextButton()));
+    EXPECT_TRUE(h->first("stop-effects"));
+    auto stored = h->first(
+        "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; });
+    if (home) {
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(stored->num("value"), number);
+    } else {
+      EXPECT_FALSE(stored);
+    }
+    std::string goal = home ? "GamePlaySceneSelection" : levels::className(number + 1);
+    ASSERT_TRUE(h->advanceUntilEvent(
+        "scene",
+        [&](const eng::TraceRecord& r) {
+          return r.str("name") == goal && r.str("phase") == "ready";
+        },
+        2));
+    if (home) {
+      auto* map = dynamic_cast<GamePlaySceneSelection*>(h->find("GamePlaySceneSelection"));
+      ASSERT_NE(map, nullptr);
+      EXPECT_EQ(map->hintRow(), number);
+    }
   }
   // Drawn this frame: shown all the way up and not faded out.
   static bool onScreen(const eng::Node* node) {
