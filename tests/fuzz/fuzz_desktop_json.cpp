@@ -9,6 +9,8 @@
 #include "engine/node.h"
 #include "engine/render.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <jansson.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,19 +24,13 @@
 
 namespace {
 
+using fuzz::check;
+
 namespace fs = std::filesystem;
 
 const std::string& folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz-desktop-XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
+  static const std::string dir = fuzz::makeScratchFolder("fuzz-desktop");
   return dir;
-}
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include "engine/log.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@
 #include <string_view>
 
 namespace {
+
+using fuzz::check;
 
 // A string of the stand-in environment: jstring points at one of these.
 struct FakeString {
@@ -94,10 +98,6 @@ bool hasLoneSurrogate(std::u16string_view u) {
     if (u[i] >= 0xdc00 && u[i] <= 0xdfff) return true;
   }
   return false;
-}
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
 }
 
 // The conversions on their own: UTF-8 in always comes back as well-formed

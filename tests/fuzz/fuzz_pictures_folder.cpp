@@ -8,6 +8,8 @@
 
 #include "engine/log.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,17 +20,11 @@
 
 namespace {
 
-const std::string& folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz-pictures-XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
-}
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
+const std::string& folder() {
+  static const std::string dir = fuzz::makeScratchFolder("fuzz-pictures");
+  return dir;
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "promo/exitMenu.h"
 #include "promo/mainAd.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -121,11 +123,7 @@ private:
 class HostLayer : public loadAd {};
 
 std::string& writableFolder() {
-  static std::string folder = [] {
-    char tmpl[] = "/tmp/fuzz-promo-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    return std::string(dir ? dir : "/tmp") + "/";
-  }();
+  static std::string folder = fuzz::makeScratchFolder("fuzz-promo") + "/";
   return folder;
 }
 

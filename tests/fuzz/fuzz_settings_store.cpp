@@ -7,6 +7,8 @@
 
 #include "engine/log.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,14 +20,11 @@
 
 namespace {
 
+using fuzz::check;
+
 // On a memory file system when there is one: every write is synced.
 const std::string& folder() {
-  static std::string dir = [] {
-    std::string tmpl =
-        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/fuzz-store-XXXXXX" : "/tmp/fuzz-store-XXXXXX";
-    const char* d = ::mkdtemp(tmpl.data());
-    return std::string(d ? d : "/tmp");
-  }();
+  static const std::string dir = fuzz::makeScratchFolder("fuzz-store", true);
   return dir;
 }
 
@@ -37,10 +36,6 @@ void emptyFolder() {
     }
     ::closedir(dir);
   }
-}
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
 }
 
 } // namespace
