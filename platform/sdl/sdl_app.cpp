@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_app.h"
 
+#include "platform/sdl/gl_preload.h"
 #include "platform/sdl/sdl_audio.h"
 
 #include "engine/director.h"
@@ -87,7 +88,18 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
     return nullptr;
   };
   std::string reason;
-  if (!initVideo(reason)) return fail(reason);
+  // The OpenGL driver loads while the video starts (GLX: X11, the usual
+  // desktop, and what SDL picks first where both X11 and Wayland are there).
+  // SDL's first subsystem loads D-Bus; that goes first, so that the video's
+  // start does not wait on the library loader while the driver loads.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool preloadGl = options.accelerated && (!asked || !*asked || std::string(asked) == "x11") &&
+                   envSet("DISPLAY");
+  bool events = preloadGl && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  OpenGlPreload preload(preloadGl);
+  bool video = initVideo(reason);
+  if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS); // the video holds its own
+  if (!video) return fail(reason);
   // No OpenGL asked for: the window's pixels go straight to the screen too,
   // not through a GL texture.
   if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -102,6 +114,7 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   // Made for OpenGL from the start: otherwise SDL makes the window again
   // when the renderer asks for OpenGL, about 10 ms before the first frame.
   if (options.accelerated) flags |= SDL_WINDOW_OPENGL;
+  preload.wait();
   handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, w, h, flags);
   // A display without OpenGL still gets a window, drawn in software.

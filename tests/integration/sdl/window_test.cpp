@@ -1,6 +1,7 @@
 // The window and its loop on SDL's offscreen video driver: no display needed.
 #include "sdl_test_support.h"
 
+#include "platform/sdl/gl_preload.h"
 #include "platform/sdl/sdl_app.h"
 
 #include "engine/action.h"
@@ -8,6 +9,10 @@
 #include "engine/node.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using eng::Director;
 
@@ -25,6 +30,49 @@ TEST(RenderWindowFit, ScalesDownToTheUsableAreaKeepingTheShape) {
     EXPECT_NEAR(w, c.wantW, 1) << c.usableW << "x" << c.usableH;
     EXPECT_EQ(h, c.wantH) << c.usableW << "x" << c.usableH;
   }
+}
+
+// Which OpenGL driver is loaded ahead of the window: the software one only
+// where Mesa is sure to take it; a GPU's driver is left to Mesa to pick.
+TEST(RenderWindowGlPreload, LoadsTheSoftwareDriverOnlyWhereMesaWillTakeIt) {
+  namespace fs = std::filesystem;
+  fs::path devices = fs::temp_directory_path() / ("lumarelle-dri-" + std::to_string(::getpid()));
+  fs::path noGpu = devices / "none", gpu = devices / "gpu";
+  fs::create_directories(noGpu);
+  fs::create_directories(gpu);
+  std::ofstream(gpu / "card0").put('\n');
+  std::ofstream(gpu / "renderD128").put('\n');
+  struct Case {
+    const char* software; // LIBGL_ALWAYS_SOFTWARE
+    const char* override; // MESA_LOADER_DRIVER_OVERRIDE
+    bool hasGpu;
+    const char* driver; // the driver file expected last, or "" for none
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, "/drivers/swrast_dri.so"},
+      {nullptr, nullptr, true, ""},
+      {"1", nullptr, true, "/drivers/swrast_dri.so"},
+      {"0", nullptr, true, ""},
+      {nullptr, "zink", true, "/drivers/zink_dri.so"},
+      {nullptr, "../elsewhere/x", false, ""}, // a name, never a path
+  };
+  ::setenv("LIBGL_DRIVERS_PATH", "/drivers:/more-drivers", 1);
+  for (const Case& c : cases) {
+    auto set = [](const char* name, const char* value) {
+      value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    };
+    set("LIBGL_ALWAYS_SOFTWARE", c.software);
+    set("MESA_LOADER_DRIVER_OVERRIDE", c.override);
+    auto libraries = sdl::openGlLibrariesToPreload((c.hasGpu ? gpu : noGpu).string());
+    SCOPED_TRACE(std::string(c.override ? c.override : "-") + (c.hasGpu ? " gpu" : " no gpu"));
+    ASSERT_GE(libraries.size(), 2u);
+    EXPECT_EQ(libraries[0], "libGL.so.1");
+    EXPECT_EQ(libraries.size() == 3 ? libraries[2] : "", c.driver);
+  }
+  for (const char* name :
+       {"LIBGL_DRIVERS_PATH", "LIBGL_ALWAYS_SOFTWARE", "MESA_LOADER_DRIVER_OVERRIDE"})
+    ::unsetenv(name);
+  fs::remove_all(devices);
 }
 
 class RenderWindowLoop : public ::testing::Test {
