@@ -282,61 +282,70 @@ int runGame(const RunOptions& o) {
     return 1;
   }
 
+  // What the game needs besides the window and its sound. A window run makes
+  // it while the window's OpenGL driver loads, once the display is known to
+  // work: without one the run ends before it has touched the data folder.
+  std::string data = o.data.empty() ? defaultData() : o.data;
+  eng::Services s;
+  // One seed drives both the game's own draws and the monkey's input.
+  std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
+  auto prepare = [&] {
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
+    // A download killed part-way (the process was, say) left its temporary file.
+    removeLeftoverDownloads(data);
+
+    if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
+    promo::setServerAddress(o.promoServer);
+    if (!o.privacyUrl.empty()) promo::setPrivacyPolicyAddress(o.privacyUrl);
+
+    s.contentRoot = content;
+    s.writablePath = data;
+    s.settings = openSqliteSettings(data + "/settings.db");
+    s.http = makeCurlHttpClient();
+    s.downloader = makeCurlDownloader();
+    s.random = eng::makeSeededRandom(seed);
+    s.renderer = eng::makeNullRenderer(640, 960);
+    s.audio = std::make_unique<headless::RecordingAudio>();
+#if defined(HAVE_PLATFORM_DESKTOP)
+    // The stand-in for the app's Java part: banner and interstitial
+    // placeholders (none with --no-ads) and saving photos. The monkey taps
+    // store and privacy links by the hundred: no browser opens.
+    desktop::DesktopUrlOpener::Options urls;
+    if (o.monkey > 0) urls.display = false;
+    s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds);
+    s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
+#endif
+  };
+
 #if defined(HAVE_PLATFORM_SDL)
-  // The window first: without a display the run ends here, before it has
-  // touched the data folder.
   std::unique_ptr<sdl::SdlApp> window;
   if (!o.headless) {
     std::string why;
-    window = sdl::SdlApp::create({}, &why);
+    sdl::WindowOptions windowOptions;
+    windowOptions.whileOpening = prepare;
+    window = sdl::SdlApp::create(windowOptions, &why);
     if (!window) {
       std::fprintf(stderr, "lumarelle: %s; to play without a window, run with --headless\n",
                    why.c_str());
       return 1;
     }
+  } else {
+    prepare();
   }
 #else
   if (!o.headless) {
     std::fprintf(stderr, "lumarelle: built without a window backend; run with --headless\n");
     return 1;
   }
+  prepare();
 #endif
+  // The monkey presses the photo buttons too: its photos stay in the data
+  // folder. Set here, when no thread of the window's start reads the
+  // environment any more.
+  if (o.monkey > 0) ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
 
-  std::string data = o.data.empty() ? defaultData() : o.data;
-  std::error_code ec;
-  fs::create_directories(data, ec);
-  if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
-  // A download killed part-way (the process was, say) left its temporary file.
-  removeLeftoverDownloads(data);
-
-  if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
-  promo::setServerAddress(o.promoServer);
-  if (!o.privacyUrl.empty()) promo::setPrivacyPolicyAddress(o.privacyUrl);
-
-  eng::Services s;
-  s.contentRoot = content;
-  s.writablePath = data;
-  s.settings = openSqliteSettings(data + "/settings.db");
-  s.http = makeCurlHttpClient();
-  s.downloader = makeCurlDownloader();
-  // One seed drives both the game's own draws and the monkey's input.
-  std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
-  s.random = eng::makeSeededRandom(seed);
-  s.renderer = eng::makeNullRenderer(640, 960);
-  s.audio = std::make_unique<headless::RecordingAudio>();
-#if defined(HAVE_PLATFORM_DESKTOP)
-  // The stand-in for the app's Java part: banner and interstitial
-  // placeholders (none with --no-ads) and saving photos.
-  desktop::DesktopUrlOpener::Options urls;
-  if (o.monkey > 0) {
-    // The monkey taps store and privacy links by the hundred and the photo
-    // buttons too: no browser opens, and its photos stay in the data folder.
-    urls.display = false;
-    ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
-  }
-  s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds);
-  s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
-#endif
 #if defined(HAVE_PLATFORM_SDL)
   if (window) {
     if (auto r = window->takeRenderer()) s.renderer = std::move(r);

@@ -100,6 +100,7 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   bool video = initVideo(reason);
   if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS); // the video holds its own
   if (!video) return fail(reason);
+  if (options.whileOpening) options.whileOpening();
   // No OpenGL asked for: the window's pixels go straight to the screen too,
   // not through a GL texture.
   if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

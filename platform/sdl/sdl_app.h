@@ -3,11 +3,11 @@
 //
 // The program's start-up does, in this order:
 //
-//   auto app = sdl::SdlApp::create({});        // the window (nullptr: no display)
 //   eng::Services services;
+//   options.whileOpening = [&] {...settings, http, Java part...};
+//   auto app = sdl::SdlApp::create(options);   // the window (nullptr: no display)
 //   services.renderer = app->takeRenderer();   // drawn into the window
 //   services.audio = app->makeAudio();         // SDL_mixer, or silent
-//   ...settings, http, Java part...
 //   eng::Director::instance().reset(std::move(services));
 //   ...run the first scene...
 //   return app->run();                         // until the game ends
@@ -23,6 +23,7 @@
 
 #include "engine/services.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ struct WindowOptions {
   bool fitToScreen = true;       // scaled down to the display's usable area
   bool resizable = true;
   bool accelerated = true; // OpenGL; software when false or unavailable
+  // Called once the display is known to work, before the window is made,
+  // while the OpenGL driver loads on its own thread: the program's other
+  // start-up work fits in that wait.
+  std::function<void()> whileOpening;
 };
 
 // The window's size scaled down, keeping its aspect, so that it fits in the
