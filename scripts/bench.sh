@@ -38,11 +38,14 @@ for n in "${names[@]}"; do
   fi
 done
 
-# The real window, on a virtual display when there is none.
+# The real window, on a virtual display when there is none. That display does
+# not reset between the launches (-noreset), as a desktop's never does while
+# its session runs; a resetting Xvfb makes each launch wait for the last one's
+# reset, 10 to 30 ms here, which is the display's time, not the game's.
 if [ -n "${DISPLAY:-}" ]; then
   python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" || true
 elif command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" || true
 else
   echo "bench: no display and no xvfb-run: no window figures"
@@ -110,6 +113,8 @@ if os.path.exists(window):
         rows.append(("Window first frame after launch", "%.0f" % first if first else "none",
                      "ms, median of %d launches (%s)" % (len(runs), ", ".join(
                          "%.0f" % r for r in runs)), what))
+        if w.get("first_frame_only"):
+            continue
         longest = w["longest_frames"][0] if w["longest_frames"] else {"ms": 0, "t": 0}
         rows.append(("Window longest frame, launch to after level 1", "%.1f" % longest["ms"],
                      "ms at %.2f s; %d of %d frames over 33 ms%s" %

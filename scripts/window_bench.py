@@ -6,7 +6,11 @@ on to the screen after it.
 
 Usage: window_bench.py BINARY OUT.json   (needs a display: bench.sh runs it
 under Xvfb). Runs with SDL's dummy audio driver standing in for a sound card,
-and with the machine's own audio (none here).
+and with the machine's own audio (none here). For comparison in the same
+run, the first frame also with the OpenGL driver left for SDL to load on the
+way to the window (LUMARELLE_NO_GL_PRELOAD=1), as the game did before it
+loaded the driver on a thread. The launches of the three alternate, so that
+a busy moment of the machine does not fall on one of them only.
 """
 import json
 import os
@@ -16,11 +20,11 @@ import tempfile
 import time
 
 binary, out = sys.argv[1], sys.argv[2]
-STARTS = 5  # short runs for the first frame
+STARTS = 7  # short runs for the first frame, of each kind
 
 
-def environment(log, audio):
-    env = dict(os.environ, LUMARELLE_FRAME_LOG=log)
+def environment(log, audio, extra=None):
+    env = dict(os.environ, LUMARELLE_FRAME_LOG=log, **(extra or {}))
     env.pop("SDL_VIDEODRIVER", None)
     env.pop("LUMARELLE_PROMO_SERVER", None)
     if audio:
@@ -39,19 +43,33 @@ def first_frame(log, launched):
     return None
 
 
-def start_once(audio):
+def start_once(audio, extra):
     with tempfile.TemporaryDirectory(prefix="lumarelle-window-") as tmp:
         log = os.path.join(tmp, "frames.jsonl")
         cmd = [binary, "--no-ads", "--seconds", "0.5", "--data", os.path.join(tmp, "data")]
         launched = time.monotonic_ns()
-        subprocess.run(cmd, env=environment(log, audio), stdout=subprocess.DEVNULL,
+        subprocess.run(cmd, env=environment(log, audio, extra), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         return first_frame(log, launched)
 
 
+KINDS = (("with a sound card", "dummy", None), ("as the machine is", None, None),
+         ("with a sound card, driver loaded by SDL", "dummy", {"LUMARELLE_NO_GL_PRELOAD": "1"}))
+first_frames = {name: [] for name, _, _ in KINDS}
+for _ in range(STARTS):
+    for name, audio, extra in KINDS:
+        f = start_once(audio, extra)
+        if f is not None:
+            first_frames[name].append(f)
+
 results = {}
-for name, audio in (("with a sound card", "dummy"), ("as the machine is", None)):
-    starts = sorted(f for f in (start_once(audio) for _ in range(STARTS)) if f is not None)
+for name, audio, extra in KINDS:
+    starts = sorted(first_frames[name])
+    if extra:
+        results[name] = {"first_frame_only": True, "renderer": "opengl",
+                         "first_frame_ms": starts[len(starts) // 2] if starts else None,
+                         "first_frame_runs": starts}
+        continue
     with tempfile.TemporaryDirectory(prefix="lumarelle-window-") as tmp:
         log = os.path.join(tmp, "frames.jsonl")
         env = environment(log, audio)
