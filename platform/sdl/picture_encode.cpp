@@ -47,8 +47,11 @@ bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
       png_image_write_to_stdio(&image, out, 0, rows.pixels, png_int_32(rows.pitch), nullptr);
   const int writeErr = errno;
   if (!written || std::ferror(out)) {
-    why = std::ferror(out) && writeErr ? systemError("cannot be written", writeErr)
-                                       : std::string("cannot be encoded: ") + image.message;
+    if (!std::ferror(out))
+      why = std::string("cannot be encoded: ") + image.message;
+    else
+      why = writeErr ? systemError("cannot be written", writeErr)
+                     : std::string("cannot be written: ") + image.message;
     return false;
   }
   // A full disk may only show when the last buffered bytes go out.
