@@ -12,6 +12,8 @@ if [ "${1:-}" = "--only" ]; then
   shift
   packages=("$@")
 else
+# libsdl2-image-dev is for the tests and benchmarks alone (they read pictures
+# back with it); the game itself reads and writes its PNGs with libpng.
 packages=(
   build-essential cmake pkg-config ninja-build clang-14 clang-format libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev

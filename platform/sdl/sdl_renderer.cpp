@@ -1,11 +1,11 @@
 #include "platform/sdl/sdl_renderer.h"
 
+#include "platform/sdl/picture_encode.h"
 #include "platform/sdl/sdl_app.h"
 
 #include "engine/log.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -719,16 +719,12 @@ bool SdlRenderer::saveLastFrame(const std::string& path) {
       return false;
     }
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(lastFrame_.data(), frameW_, frameH_, 32,
-                                                      frameW_ * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    eng::log("cannot save %s: %s", path.c_str(), SDL_GetError());
-    return false;
-  }
-  int rc = IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    eng::log("cannot save %s: %s", path.c_str(), IMG_GetError());
+  // Red, green, blue, alpha as read back; the alpha channel stays in the
+  // file (all opaque).
+  std::string why;
+  if (!savePngFile(path, {lastFrame_.data(), frameW_, frameH_, std::size_t(frameW_) * 4, true},
+                   why)) {
+    eng::log("cannot save %s: %s", path.c_str(), why.c_str());
     return false;
   }
   return true;

@@ -5,10 +5,13 @@ add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_sizes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_store_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_encode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
-target_link_libraries(sdl_integration_tests PRIVATE platform_sdl harness GTest::gtest_main)
+# SDL2_image writes the test pictures and reads the captures back.
+target_link_libraries(sdl_integration_tests PRIVATE platform_sdl PkgConfig::SDL2_IMAGE harness
+                      GTest::gtest_main)
 # The tests choose SDL's offscreen video and dummy audio drivers themselves
 # (sdl_test_support.h): a discovered test takes only one environment variable.
 # Mesa's OpenGL leaks at exit from a library it has already unloaded, where
