@@ -102,7 +102,7 @@ public:
     }
     CURLcode rc = applyCommonOptions(url_, connectTimeout_, kDownloadTotalTimeout);
     auto set = [&](CURLoption option, auto value) {
-      if (rc == CURLE_OK) rc = curl_easy_setopt(easy_, option, value);
+      if (rc == CURLE_OK) rc = setOption(option, value);
     };
     if (maxFileSize_ > 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxFileSize_));
     set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
@@ -120,8 +120,7 @@ public:
     event.kind = DownloadEvent::Kind::Done;
     event.batch = batch_;
     event.unit = unit_;
-    long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    const long status = responseCode();
     event.status = static_cast<int>(status);
 
     if (!problem_.empty()) {
@@ -147,8 +146,7 @@ private:
     std::size_t n = size * count;
     if (t->received_ == 0) {
       // Only a 200 is worth writing down; anything else ends here.
-      long status = 0;
-      curl_easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &status);
+      const long status = t->responseCode();
       if (status != 200) {
         t->problem_ = "status " + std::to_string(status);
         return 0;

@@ -26,10 +26,9 @@ public:
     CURLcode rc = applyCommonOptions(request_.url, request_.connectTimeout, request_.totalTimeout);
     // A declared length over the cap fails before any of the body is read.
     if (rc == CURLE_OK && request_.maxBody > 0)
-      rc = curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE,
-                            static_cast<curl_off_t>(request_.maxBody));
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &GetTransfer::onBody);
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+      rc = setOption(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maxBody));
+    if (rc == CURLE_OK) rc = setOption(CURLOPT_WRITEFUNCTION, &GetTransfer::onBody);
+    if (rc == CURLE_OK) rc = setOption(CURLOPT_WRITEDATA, static_cast<void*>(this));
     return rc;
   }
 
@@ -39,10 +38,8 @@ public:
     result.response.url = request_.url;
     result.response.tag = request_.tag;
     if (code == CURLE_OK && !overCap_) {
-      long status = 0;
-      curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
       result.response.succeeded = true;
-      result.response.status = static_cast<int>(status);
+      result.response.status = static_cast<int>(responseCode());
       result.response.body = std::move(body_);
     } else if (overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
       result.response.error =

@@ -12,14 +12,6 @@ namespace {
 
 constexpr long kMaxRedirects = 3;
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      eng::log("net: curl could not be initialised; every transfer will fail");
-  });
-}
-
 } // namespace
 
 long timeoutMs(double seconds, double fallback) {
@@ -44,20 +36,21 @@ bool isFetchableUrl(const std::string& url) {
 
 // ----------------------------------------------------------------- transfer
 
-Transfer::Transfer() {
-  initCurlOnce();
-  easy_ = curl_easy_init();
+Transfer::~Transfer() {
+  if (easy_) api_->easy_cleanup(easy_);
 }
 
-Transfer::~Transfer() {
-  if (easy_) curl_easy_cleanup(easy_);
+bool Transfer::attach(const CurlApi& api) {
+  api_ = &api;
+  easy_ = api.easy_init();
+  return easy_ != nullptr;
 }
 
 CURLcode Transfer::applyCommonOptions(const std::string& url, double connectTimeout,
                                       double totalTimeout) {
   CURLcode rc = CURLE_OK;
   auto set = [&](CURLoption option, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(easy_, option, value);
+    if (rc == CURLE_OK) rc = setOption(option, value);
   };
   set(CURLOPT_ERRORBUFFER, errorBuffer_);
   set(CURLOPT_NOSIGNAL, 1L);
@@ -72,62 +65,118 @@ CURLcode Transfer::applyCommonOptions(const std::string& url, double connectTime
   return rc;
 }
 
+long Transfer::responseCode() const {
+  long status = 0;
+  if (easy_) api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
 std::string Transfer::describe(CURLcode code) const {
-  std::string text = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+  if (!api_) return kCurlMissing;
+  std::string text = errorBuffer_[0] ? errorBuffer_ : api_->easy_strerror(code);
   return text + " (curl " + std::to_string(static_cast<int>(code)) + ")";
 }
 
 // ------------------------------------------------------------------- runner
 
-Runner::Runner() {
-  initCurlOnce();
-  multi_ = curl_multi_init();
-  if (multi_) {
-    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
-    thread_ = std::thread([this] { run(); });
-  } else {
-    eng::log("net: curl multi handle could not be made; transfers will fail");
-  }
+Runner::Runner() : thread_([this] { run(); }) {
+  guardCurlLoadingAtExit();
 }
 
 Runner::~Runner() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    if (multi_) api_->multi_wakeup(multi_);
+    wake_.notify_one();
   }
-  if (multi_) curl_multi_wakeup(multi_);
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
+  // Never attached: no curl handle among them.
   for (auto& command : commands_)
     if (command.transfer) command.transfer->drop();
-  if (multi_) curl_multi_cleanup(multi_);
 }
 
 void Runner::submit(std::unique_ptr<Transfer> transfer) {
-  if (!multi_) {
-    transfer->finish(CURLE_FAILED_INIT);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    commands_.push_back(Command{std::move(transfer)});
-  }
-  curl_multi_wakeup(multi_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_.push_back(Command{std::move(transfer)});
+  // Under the lock: the thread clears multi_ under it before cleaning up.
+  if (multi_)
+    api_->multi_wakeup(multi_);
+  else
+    wake_.notify_one();
 }
 
 void Runner::dropAll() {
-  if (!multi_) return;
+  std::deque<Command> dropped;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    commands_.push_back(Command{});
+    if (multi_) {
+      commands_.push_back(Command{});
+      api_->multi_wakeup(multi_);
+      return;
+    }
+    // Not running curl's loop (yet, or ever): nothing is under way, and what
+    // is queued was never attached. Dropping it here keeps a cancel (the one
+    // at shutdown, say) from loading libcurl for nothing.
+    dropped.swap(commands_);
   }
-  curl_multi_wakeup(multi_);
+  for (auto& command : dropped)
+    if (command.transfer) command.transfer->drop();
 }
 
 void Runner::run() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [&] { return stopping_ || !commands_.empty(); });
+    if (stopping_) return;
+  }
+  // The first transfer: load libcurl here, off the main thread. The commands
+  // stay queued until curl's loop (or the failing one) takes them.
+  const CurlApi* api = curlApi();
+  CURLM* multi = api ? api->multi_init() : nullptr;
+  if (!multi) {
+    if (api) eng::log("net: curl multi handle could not be made; transfers fail");
+    runWithoutCurl(api);
+    return;
+  }
+  api->multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    api_ = api;
+    multi_ = multi;
+  }
+  runWithCurl(*api, multi);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    multi_ = nullptr;
+  }
+  api->multi_cleanup(multi);
+}
+
+void Runner::runWithoutCurl(const CurlApi* api) {
+  for (;;) {
+    std::deque<Command> commands;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || !commands_.empty(); });
+      if (stopping_) return;
+      commands.swap(commands_);
+    }
+    for (auto& command : commands) {
+      if (!command.transfer) continue;
+      Transfer& transfer = *command.transfer;
+      // No handle: finish() sees the failure and, without libcurl, says so.
+      if (api) transfer.attach(*api);
+      transfer.finish(CURLE_FAILED_INIT);
+    }
+  }
+}
+
+void Runner::runWithCurl(const CurlApi& api, CURLM* multi) {
   std::map<CURL*, std::unique_ptr<Transfer>> active;
   auto dropActive = [&] {
     for (auto& [easy, transfer] : active) {
-      curl_multi_remove_handle(multi_, easy);
+      api.multi_remove_handle(multi, easy);
       transfer->drop();
     }
     active.clear();
@@ -146,8 +195,8 @@ void Runner::run() {
         continue;
       }
       std::unique_ptr<Transfer> transfer = std::move(command.transfer);
-      CURLcode code = transfer->easy() ? transfer->begin() : CURLE_FAILED_INIT;
-      if (code == CURLE_OK && curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK)
+      CURLcode code = transfer->attach(api) ? transfer->begin() : CURLE_FAILED_INIT;
+      if (code == CURLE_OK && api.multi_add_handle(multi, transfer->easy()) != CURLM_OK)
         code = CURLE_FAILED_INIT;
       if (code != CURLE_OK) {
         transfer->finish(code);
@@ -158,20 +207,20 @@ void Runner::run() {
     }
 
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    api.multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = api.multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       auto it = active.find(message->easy_handle);
       if (it == active.end()) continue;
       CURLcode code = message->data.result;
-      curl_multi_remove_handle(multi_, it->first);
+      api.multi_remove_handle(multi, it->first);
       it->second->finish(code);
       active.erase(it);
     }
     // Wakes up early for curl's own timers, for socket activity and for
     // submit()/dropAll()/shutdown.
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    api.multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
   dropActive();
 }

@@ -2,8 +2,9 @@
 // on: one thread, one curl multi handle. Private to platform/net.
 #pragma once
 
-#include <curl/curl.h>
+#include "platform/net/curl_api.h"
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -13,20 +14,25 @@
 
 namespace curlnet {
 
-// One transfer. Made on the main thread; begin(), finish() and drop() run on
-// the worker thread. It reports its result through a mailbox of its owner,
-// never through user callbacks (those stay on the main thread).
+// One transfer. Made on the main thread, which never touches its curl handle:
+// attach(), begin(), finish() and drop() run on the worker thread, and so does
+// the destructor of a transfer that was attached. It reports its result
+// through a mailbox of its owner, never through user callbacks (those stay on
+// the main thread).
 class Transfer {
 public:
-  Transfer();
+  Transfer() = default;
   virtual ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
+  // Makes the curl handle; false when curl could not make one.
+  bool attach(const CurlApi& api);
   // Configures the handle. A code other than CURLE_OK ends the transfer at
   // once: finish() is called with it.
   virtual CURLcode begin() = 0;
-  // The transfer ended: CURLE_OK or the reason it failed.
+  // The transfer ended: CURLE_OK or the reason it failed. Also called, with
+  // CURLE_FAILED_INIT and no handle, when libcurl is missing.
   virtual void finish(CURLcode code) = 0;
   // Dropped by cancelAll() or shutdown: clean up, report nothing.
   virtual void drop() {}
@@ -36,9 +42,15 @@ public:
 protected:
   // Options every transfer shares: protocols, redirects, time-outs, signals.
   CURLcode applyCommonOptions(const std::string& url, double connectTimeout, double totalTimeout);
+  template <typename T> CURLcode setOption(CURLoption option, T value) {
+    return api_->easy_setopt(easy_, option, value);
+  }
+  // The answer's status so far; 0 before one arrived or without a handle.
+  long responseCode() const;
   // The most useful description of a failure.
   std::string describe(CURLcode code) const;
 
+  const CurlApi* api_ = nullptr;
   CURL* easy_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
@@ -63,6 +75,9 @@ private:
   std::vector<T> items_;
 };
 
+// Runs transfers on its own thread. Making one only starts the thread: the
+// thread loads libcurl (see curl_api.h) and makes its multi handle when the
+// first transfer arrives, so start-up never waits for curl.
 class Runner {
 public:
   Runner();
@@ -79,12 +94,18 @@ private:
     std::unique_ptr<Transfer> transfer; // null: drop everything under way
   };
   void run();
+  void runWithCurl(const CurlApi& api, CURLM* multi);
+  void runWithoutCurl(const CurlApi* api);
 
-  CURLM* multi_ = nullptr;
   std::mutex mutex_;
+  std::condition_variable wake_; // until the multi handle is there
   std::deque<Command> commands_;
   bool stopping_ = false;
-  std::thread thread_;
+  // Set by the thread once it runs curl's loop, cleared before it ends it;
+  // read under mutex_ to wake curl_multi_poll.
+  const CurlApi* api_ = nullptr;
+  CURLM* multi_ = nullptr;
+  std::thread thread_; // last: starts once the rest is made
 };
 
 // A time-out in seconds from outside, made usable: not a number, zero or

@@ -8,9 +8,9 @@
 
 #include "net/fault_server.h"
 
+#include "base/NDKHelper.h"
 #include "base/loadAd.h"
 #include "platform/net/curl_http.h"
-#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "promo/exitMenu.h"
@@ -276,20 +276,34 @@ TEST(PromoFaultServer, BadServersStillReachTheMainMenuOnTimeWithThePlainVariants
   }
 }
 
-// The program itself, as a player would start it.
-TEST(PromoProgram, ReachesTheMainMenuOnTimeWithAndWithoutTheDemoServer) {
+// The program itself, as a player would start it; also on a machine without
+// libcurl, where the promotion data cannot come and the plain variants show.
+TEST(PromoProgram, ReachesTheMainMenuOnTimeWithAndWithoutTheDemoServerOrLibcurl) {
   DemoServer server;
   ASSERT_TRUE(server.start());
-  for (bool withServer : {true, false}) {
-    SCOPED_TRACE(withServer);
+  struct Case {
+    bool withServer;
+    bool withLibcurl;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::string(c.withServer ? "server" : "no server") +
+                 (c.withLibcurl ? "" : ", no libcurl"));
+    const bool fetched = c.withServer && c.withLibcurl;
     const std::string dir = makeTempDir();
     const std::string trace = dir + "/t.jsonl";
     std::string command = std::string(LUMARELLE_BINARY) + " --headless --no-ads --until MainMenu" +
                           " --seconds 20 --data " + dir + "/data --trace " + trace;
-    if (withServer) command += " --promo-server " + server.address();
+    if (c.withServer) command += " --promo-server " + server.address();
+    const std::string env = c.withLibcurl ? "env -u LUMARELLE_PROMO_SERVER -u LUMARELLE_LIBCURL "
+                                          : "env -u LUMARELLE_PROMO_SERVER "
+                                            "LUMARELLE_LIBCURL=libcurl-absent.so.4 ";
     int status = -1;
-    runCommand("env -u LUMARELLE_PROMO_SERVER " + command + " 2>/dev/null", &status);
+    runCommand(env + command + " 2>" + dir + "/log.txt", &status);
     EXPECT_EQ(status, 0);
+    std::ifstream log(dir + "/log.txt");
+    const std::string logText{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(logText.find("net: libcurl cannot be loaded (") != std::string::npos, !c.withLibcurl)
+        << logText;
 
     int rules = 0, pictures = 0;
     double mainMenuAt = -1;
@@ -308,12 +322,32 @@ TEST(PromoProgram, ReachesTheMainMenuOnTimeWithAndWithoutTheDemoServer) {
           std::string::npos)
         mainMenuAt = std::atof(line.c_str() + 5);
     }
-    EXPECT_EQ(rules, withServer ? 2 : 0);
-    EXPECT_EQ(pictures, withServer ? 3 : 0);
+    EXPECT_EQ(rules, fetched ? 2 : 0);
+    EXPECT_EQ(pictures, fetched ? 3 : 0);
     EXPECT_NEAR(mainMenuAt, kMainMenuAt, 0.05);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+}
+
+// libcurl is opened by the net threads when the first requests start, at
+// launch with a promotion server; a run that ends right then (here on the
+// splash screen) must still exit cleanly, not tear down what curl is setting
+// up (OpenSSL's state) under it. A few runs, as the timing varies.
+TEST(PromoProgram, EndingAsItsFirstRequestsStartIsACleanExit) {
+  const std::string dir = makeTempDir();
+  const std::string promo = "http://127.0.0.1:" + std::to_string(closedPort());
+  for (int run = 0; run < 20; ++run) {
+    int status = -1;
+    runCommand("env -u LUMARELLE_PROMO_SERVER -u LUMARELLE_LIBCURL " +
+                   std::string(LUMARELLE_BINARY) +
+                   " --headless --no-ads --until Splash --seconds 20 --data " + dir +
+                   "/data --promo-server " + promo + " 2>/dev/null",
+               &status);
+    ASSERT_EQ(status, 0) << "run " << run;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 // Killed while its pictures drip in, the game leaves temporary files; the next

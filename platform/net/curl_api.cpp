@@ -1,0 +1,105 @@
+#include "platform/net/curl_api.h"
+
+#include "engine/log.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <type_traits>
+
+namespace curlnet {
+
+const char* const kCurlMissing = "libcurl cannot be loaded";
+
+namespace {
+
+constexpr const char* kDefaultLibrary = "libcurl.so.4";
+
+// Guarded by gLoadMutex: whether a load was tried, whether the process has
+// begun to exit, and the table (filled only by a load that worked).
+std::mutex gLoadMutex;
+bool gTried = false;
+bool gExiting = false;
+CurlApi gTable;
+const CurlApi* gApi = nullptr;
+
+void reportMissing(const std::string& why) {
+  eng::log("net: %s (%s); downloads and requests fail", kCurlMissing, why.c_str());
+}
+
+// Looks every function up; the name of the first one missing, or empty.
+std::string resolve(void* library, CurlApi& api) {
+  std::string missing;
+  auto need = [&](auto& slot, const char* name) {
+    if (!missing.empty()) return;
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
+    if (!slot) missing = name;
+  };
+  need(api.global_init, "curl_global_init");
+  need(api.easy_init, "curl_easy_init");
+  need(api.easy_cleanup, "curl_easy_cleanup");
+  need(api.easy_setopt, "curl_easy_setopt");
+  need(api.easy_getinfo, "curl_easy_getinfo");
+  need(api.easy_strerror, "curl_easy_strerror");
+  need(api.multi_init, "curl_multi_init");
+  need(api.multi_cleanup, "curl_multi_cleanup");
+  need(api.multi_setopt, "curl_multi_setopt");
+  need(api.multi_add_handle, "curl_multi_add_handle");
+  need(api.multi_remove_handle, "curl_multi_remove_handle");
+  need(api.multi_perform, "curl_multi_perform");
+  need(api.multi_poll, "curl_multi_poll");
+  need(api.multi_wakeup, "curl_multi_wakeup");
+  need(api.multi_info_read, "curl_multi_info_read");
+  return missing;
+}
+
+const CurlApi* load() {
+  const char* named = std::getenv("LUMARELLE_LIBCURL");
+  const std::string file = named && *named ? named : kDefaultLibrary;
+  // Local: libcurl's own libraries stay out of the global scope that later
+  // dlopens search.
+  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = ::dlerror();
+    reportMissing(why ? why : file + ": cannot be opened");
+    return nullptr;
+  }
+  CurlApi& api = gTable;
+  const std::string missing = resolve(library, api);
+  if (!missing.empty()) {
+    reportMissing(file + " has no " + missing);
+    api = CurlApi{};
+    ::dlclose(library);
+    return nullptr;
+  }
+  const CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT);
+  if (rc != CURLE_OK) {
+    reportMissing(file + " does not initialise: " + api.easy_strerror(rc));
+    return nullptr; // left open: a half-made global state is not unloaded
+  }
+  return &api;
+}
+
+void stopLoading() {
+  std::lock_guard<std::mutex> lock(gLoadMutex); // waits for a load under way
+  gExiting = true;
+}
+
+} // namespace
+
+const CurlApi* curlApi() {
+  std::lock_guard<std::mutex> lock(gLoadMutex);
+  if (!gTried && !gExiting) {
+    gTried = true;
+    gApi = load();
+  }
+  return gApi;
+}
+
+void guardCurlLoadingAtExit() {
+  static const bool registered = std::atexit(stopLoading) == 0;
+  (void)registered;
+}
+
+} // namespace curlnet
