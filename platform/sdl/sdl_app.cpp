@@ -19,7 +19,7 @@ namespace sdl {
 
 WindowHandle::~WindowHandle() {
   if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void fitWindowSize(int usableWidth, int usableHeight, int& width, int& height) {
@@ -88,15 +88,22 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
     return nullptr;
   };
   std::string reason;
-  // The OpenGL driver loads while the video starts (GLX: X11, the usual
-  // desktop, and what SDL picks first where both X11 and Wayland are there).
-  // SDL's first subsystem loads D-Bus; that goes first, so that the video's
-  // start does not wait on the library loader while the driver loads.
+  // OpenGL on X11 goes through EGL: SDL's GLX path first makes and drops a
+  // throwaway window and context to list GLX's extensions, some 25 ms on the
+  // way to the first frame with Mesa's software driver. GLX is the fallback
+  // (a driver without EGL); SDL_VIDEO_X11_FORCE_EGL in the environment has
+  // the last word, as SDL's hints in the environment always do.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  bool preloadGl = options.accelerated && (!asked || !*asked || std::string(asked) == "x11") &&
-                   envSet("DISPLAY");
-  bool events = preloadGl && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-  OpenGlPreload preload(preloadGl);
+  const bool glOnX11 = options.accelerated && (!asked || !*asked || std::string(asked) == "x11") &&
+                       envSet("DISPLAY");
+  const char* eglAsked = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+  bool egl = glOnX11 && (!eglAsked || !*eglAsked || std::string(eglAsked) != "0");
+  if (egl) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  // The OpenGL driver loads while the video starts. SDL's first subsystem
+  // loads D-Bus; that goes first, so that the video's start does not wait on
+  // the library loader while the driver loads.
+  bool events = glOnX11 && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  OpenGlPreload preload(glOnX11, egl ? GlInterface::Egl : GlInterface::Glx);
   bool video = initVideo(reason);
   if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS); // the video holds its own
   if (!video) return fail(reason);
@@ -112,18 +119,46 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   }
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  // Made for OpenGL from the start: otherwise SDL makes the window again
-  // when the renderer asks for OpenGL, about 10 ms before the first frame.
-  if (options.accelerated) flags |= SDL_WINDOW_OPENGL;
-  preload.wait();
-  handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, w, h, flags);
-  // A display without OpenGL still gets a window, drawn in software.
-  if (!handle->window && (flags & SDL_WINDOW_OPENGL))
+  auto makeWindow = [&](Uint32 with) {
     handle->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, w, h, flags & ~SDL_WINDOW_OPENGL);
-  if (!handle->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
-  auto renderer = SdlRenderer::createForWindow(handle, options.accelerated);
+                                      SDL_WINDOWPOS_CENTERED, w, h, flags | with);
+    return handle->window != nullptr;
+  };
+  auto dropWindow = [&] {
+    if (handle->window) SDL_DestroyWindow(handle->window);
+    handle->window = nullptr;
+  };
+  // A window and a renderer that draws with OpenGL, or neither. Made for
+  // OpenGL from the start: otherwise SDL makes the window again when the
+  // renderer asks for OpenGL, about 10 ms before the first frame.
+  auto openWithGl = [&]() -> std::unique_ptr<SdlRenderer> {
+    if (!makeWindow(SDL_WINDOW_OPENGL)) return nullptr;
+    auto r = SdlRenderer::createForWindow(handle, true);
+    if (!r) dropWindow();
+    return r;
+  };
+  preload.wait();
+  std::unique_ptr<SdlRenderer> renderer;
+  if (options.accelerated) renderer = openWithGl();
+  if (!renderer && egl) {
+    // SDL keeps to EGL for as long as its video runs: GLX needs it started
+    // again.
+    eng::log("no OpenGL through EGL (%s); trying GLX", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    if (!initVideo(reason)) {
+      handle->videoStarted = false;
+      return fail(reason);
+    }
+    renderer = openWithGl();
+  }
+  // A display without OpenGL still gets a window, drawn in software.
+  if (!renderer) {
+    if (options.accelerated)
+      eng::log("no accelerated renderer (%s); drawing in software, which is slow", SDL_GetError());
+    if (!makeWindow(0)) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    renderer = SdlRenderer::createForWindow(handle, false);
+  }
   if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
 
   std::unique_ptr<SdlApp> app(new SdlApp);

@@ -36,6 +36,7 @@ namespace sdl {
 struct WindowHandle {
   SDL_Window* window = nullptr;
   SdlRenderer* renderer = nullptr; // the renderer drawing into it, if any
+  bool videoStarted = true;        // the video subsystem is ours to quit
   ~WindowHandle();
 };
 

@@ -192,17 +192,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h, Offscree
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(std::shared_ptr<WindowHandle> window,
                                                           bool accelerated) {
   if (!window || !window->window) return nullptr;
-  SDL_Renderer* r = nullptr;
-  bool gl = false;
-  if (accelerated) {
-    int gl_index = findRenderDriver("opengl");
-    r = SDL_CreateRenderer(window->window, gl_index, SDL_RENDERER_ACCELERATED);
-    if (r)
-      gl = true;
-    else
-      eng::log("no accelerated renderer (%s); drawing in software, which is slow", SDL_GetError());
-  }
-  if (!r) r = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* r = accelerated ? SDL_CreateRenderer(window->window, findRenderDriver("opengl"),
+                                                     SDL_RENDERER_ACCELERATED)
+                                : SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r && accelerated) return nullptr;
   if (!r) {
     eng::log("window renderer: %s", SDL_GetError());
     return nullptr;
@@ -214,7 +207,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(std::shared_ptr<Window
   out->targetTried_ = true;
   out->window_ = std::move(window);
   out->window_->renderer = out.get();
-  out->accelerated_ = gl;
+  out->accelerated_ = accelerated;
   return out;
 }
 

@@ -78,6 +78,8 @@ public:
   createOffscreen(int pixelWidth = 640, int pixelHeight = 960,
                   OffscreenKind kind = OffscreenKind::Automatic);
   // On a window; the renderer keeps the window alive as long as it lives.
+  // Accelerated: OpenGL, or nullptr (SDL_GetError says why) when it cannot
+  // be made; otherwise SDL's software renderer.
   static std::unique_ptr<SdlRenderer> createForWindow(std::shared_ptr<WindowHandle> window,
                                                       bool accelerated = true);
   ~SdlRenderer() override;

@@ -32,8 +32,9 @@ TEST(RenderWindowFit, ScalesDownToTheUsableAreaKeepingTheShape) {
   }
 }
 
-// Which OpenGL driver is loaded ahead of the window: the software one only
-// where Mesa is sure to take it; a GPU's driver is left to Mesa to pick.
+// Which OpenGL libraries load ahead of the window: the interface's, and the
+// software driver only where Mesa is sure to take it; a GPU's driver is left
+// to Mesa to pick.
 TEST(RenderWindowGlPreload, LoadsTheSoftwareDriverOnlyWhereMesaWillTakeIt) {
   namespace fs = std::filesystem;
   fs::path devices = fs::temp_directory_path() / ("lumarelle-dri-" + std::to_string(::getpid()));
@@ -42,19 +43,22 @@ TEST(RenderWindowGlPreload, LoadsTheSoftwareDriverOnlyWhereMesaWillTakeIt) {
   fs::create_directories(gpu);
   std::ofstream(gpu / "card0").put('\n');
   std::ofstream(gpu / "renderD128").put('\n');
+  using sdl::GlInterface;
   struct Case {
+    GlInterface interface;
     const char* software; // LIBGL_ALWAYS_SOFTWARE
     const char* override; // MESA_LOADER_DRIVER_OVERRIDE
     bool hasGpu;
     const char* driver; // the driver file expected last, or "" for none
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, "/drivers/swrast_dri.so"},
-      {nullptr, nullptr, true, ""},
-      {"1", nullptr, true, "/drivers/swrast_dri.so"},
-      {"0", nullptr, true, ""},
-      {nullptr, "zink", true, "/drivers/zink_dri.so"},
-      {nullptr, "../elsewhere/x", false, ""}, // a name, never a path
+      {GlInterface::Egl, nullptr, nullptr, false, "/drivers/swrast_dri.so"},
+      {GlInterface::Glx, nullptr, nullptr, false, "/drivers/swrast_dri.so"},
+      {GlInterface::Egl, nullptr, nullptr, true, ""},
+      {GlInterface::Glx, "1", nullptr, true, "/drivers/swrast_dri.so"},
+      {GlInterface::Egl, "0", nullptr, true, ""},
+      {GlInterface::Egl, nullptr, "zink", true, "/drivers/zink_dri.so"},
+      {GlInterface::Glx, nullptr, "../elsewhere/x", false, ""}, // a name, never a path
   };
   ::setenv("LIBGL_DRIVERS_PATH", "/drivers:/more-drivers", 1);
   for (const Case& c : cases) {
@@ -63,11 +67,17 @@ TEST(RenderWindowGlPreload, LoadsTheSoftwareDriverOnlyWhereMesaWillTakeIt) {
     };
     set("LIBGL_ALWAYS_SOFTWARE", c.software);
     set("MESA_LOADER_DRIVER_OVERRIDE", c.override);
-    auto libraries = sdl::openGlLibrariesToPreload((c.hasGpu ? gpu : noGpu).string());
-    SCOPED_TRACE(std::string(c.override ? c.override : "-") + (c.hasGpu ? " gpu" : " no gpu"));
-    ASSERT_GE(libraries.size(), 2u);
-    EXPECT_EQ(libraries[0], "libGL.so.1");
-    EXPECT_EQ(libraries.size() == 3 ? libraries[2] : "", c.driver);
+    auto libraries = sdl::openGlLibrariesToPreload(c.interface, (c.hasGpu ? gpu : noGpu).string());
+    bool egl = c.interface == GlInterface::Egl;
+    SCOPED_TRACE(std::string(egl ? "egl " : "glx ") + (c.override ? c.override : "-") +
+                 (c.hasGpu ? " gpu" : " no gpu"));
+    std::vector<std::string> want{"libGL.so.1"};
+    if (egl)
+      want.insert(want.end(), {"libEGL.so.1", "libEGL_mesa.so.0"});
+    else
+      want.push_back("libGLX_mesa.so.0");
+    if (*c.driver) want.push_back(c.driver);
+    EXPECT_EQ(libraries, want);
   }
   for (const char* name :
        {"LIBGL_DRIVERS_PATH", "LIBGL_ALWAYS_SOFTWARE", "MESA_LOADER_DRIVER_OVERRIDE"})
