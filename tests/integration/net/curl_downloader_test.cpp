@@ -23,17 +23,8 @@ struct Event {
   std::string message;
 };
 
-class CurlDownload : public ::testing::Test {
+class CurlDownload : public FaultServerSuite {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new FaultServer;
-    ASSERT_TRUE(server_->start()) << "the fault server did not start";
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "downloads-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -79,13 +70,10 @@ protected:
     return names;
   }
 
-  static FaultServer* server_;
   fs::path dir_, downloads_;
   std::vector<Event> events_;
   std::unique_ptr<eng::Downloader> downloader_ = makeCurlDownloader();
 };
-
-FaultServer* CurlDownload::server_ = nullptr;
 
 TEST_F(CurlDownload, ABatchReportsEachFileThenTheBatchOnce) {
   downloader_->startBatch({{server_->url("/png"), in("adImage.png"), "ad"},

@@ -16,17 +16,8 @@ namespace {
 
 const std::string kOkBody = "hello from the salon\n";
 
-class CurlHttp : public ::testing::Test {
+class CurlHttp : public FaultServerSuite {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new FaultServer;
-    ASSERT_TRUE(server_->start()) << "the fault server did not start";
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   eng::HttpRequest request(const std::string& url, const std::string& tag = "Get Response") {
     eng::HttpRequest r;
     r.url = url;
@@ -42,11 +33,8 @@ protected:
                      polls);
   }
 
-  static FaultServer* server_;
   std::unique_ptr<eng::HttpClient> client_ = makeCurlHttpClient();
 };
-
-FaultServer* CurlHttp::server_ = nullptr;
 
 TEST_F(CurlHttp, CompleteAnswersCarryTheirStatusAndBody) {
   struct Case {

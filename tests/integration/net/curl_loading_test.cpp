@@ -32,17 +32,8 @@ bool isOpen(const std::string& library) {
   return handle != nullptr;
 }
 
-class CurlLoading : public ::testing::Test {
+class CurlLoading : public FaultServerSuite {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new FaultServer;
-    ASSERT_TRUE(server_->start()) << "the fault server did not start";
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
     if (gTransferred) GTEST_SKIP() << "needs a process of its own (ctest gives it one)";
     gTransferred = true;
@@ -80,14 +71,11 @@ protected:
         [&] { return http_->inFlight() == 0 && downloader_->inFlight() == 0; }, 10s);
   }
 
-  static FaultServer* server_;
   fs::path dir_;
   std::vector<std::string> netLines_;
   std::unique_ptr<eng::HttpClient> http_ = makeCurlHttpClient();
   std::unique_ptr<eng::Downloader> downloader_ = makeCurlDownloader();
 };
-
-FaultServer* CurlLoading::server_ = nullptr;
 
 TEST_F(CurlLoading, OpensLibcurlWithTheFirstTransferNotBefore) {
   ASSERT_EQ(std::getenv("LUMARELLE_LIBCURL"), nullptr);

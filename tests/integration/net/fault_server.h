@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -109,3 +111,18 @@ inline bool pollUntil(const std::function<void()>& poll, const std::function<boo
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
+
+// A test suite whose tests share one fault server, started before the first
+// of them and stopped after the last.
+class FaultServerSuite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    server_ = new FaultServer;
+    ASSERT_TRUE(server_->start()) << "the fault server did not start";
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static inline FaultServer* server_ = nullptr;
+};
