@@ -35,10 +35,8 @@ struct Level4Test : LevelTest<GamePlaySceneSpa, 4> {
 TEST_F(Level4Test, WalkthroughPlaysTheSpaToTheLevelUpPopup) {
   playTo("level-up popup: next level");
   ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
-  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
+  ASSERT_TRUE(cameToItsOwnPopupOnce());
   auto popup = h->events("popup");
-  ASSERT_EQ(popup.size(), 1u);
-  EXPECT_EQ(popup[0].num("level"), 4);
 
   double t0 = readyTime();
   ASSERT_EQ(soundTimes("sounds/handSpastart.mp3").size(), 1u);

@@ -51,10 +51,7 @@ struct Level6Test : LevelTest<GamePlaySceneFootSpa, 6> {
 TEST_F(Level6Test, WalkthroughPlaysTheFootSpaToTheLevelUpPopup) {
   playTo("level-up popup: next level");
   ASSERT_TRUE(h->advanceUntilEvent("popup", {}, 30));
-  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
-  auto popup = h->events("popup");
-  ASSERT_EQ(popup.size(), 1u);
-  EXPECT_EQ(popup[0].num("level"), 6);
+  ASSERT_TRUE(cameToItsOwnPopupOnce());
 
   double t0 = readyTime();
   ASSERT_EQ(soundTimes("sounds/footspastart.mp3").size(), 1u);

@@ -32,11 +32,9 @@ struct Level8Test : LevelTest<GamePlaySceneSandleMaking, 8> {
 TEST_F(Level8Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   std::set<std::string> offeredUnseen;
   ASSERT_TRUE(autoplayTo("popup", 240, offeredUnseen));
-  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
   EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
+  ASSERT_TRUE(cameToItsOwnPopupOnce());
   auto popup = h->events("popup");
-  ASSERT_EQ(popup.size(), 1u);
-  EXPECT_EQ(popup[0].num("level"), 8);
 
   // The opening: popup at 3 s, the line 4/3 s on, the polish offered after
   // 4 + 1.5 s more.

@@ -47,11 +47,8 @@ struct Level9Test : LevelTest<GamePlaySceneMagzine, 9> {
 TEST_F(Level9Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   std::set<std::string> offeredUnseen;
   ASSERT_TRUE(autoplayTo("popup", 240, offeredUnseen));
-  EXPECT_FALSE(h->first("missing")) << h->first("missing")->str("name");
   EXPECT_TRUE(offeredUnseen.empty()) << "offered while not on screen: " << *offeredUnseen.begin();
-  auto popup = h->events("popup");
-  ASSERT_EQ(popup.size(), 1u);
-  EXPECT_EQ(popup[0].num("level"), 9);
+  ASSERT_TRUE(cameToItsOwnPopupOnce());
 
   double t0 = readyTime();
   EXPECT_AT(soundTimes("sounds/magiznestart.mp3").at(0), t0);

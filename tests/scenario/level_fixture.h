@@ -160,6 +160,18 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
   static bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
   }
+  // After a walkthrough to the level-up popup: nothing the level asked for
+  // was missing, and one popup came in, this level's.
+  ::testing::AssertionResult cameToItsOwnPopupOnce() {
+    if (auto missing = h->first("missing"))
+      return ::testing::AssertionFailure() << "missing: " << missing->str("name");
+    auto popup = h->events("popup");
+    if (popup.size() != 1)
+      return ::testing::AssertionFailure() << popup.size() << " level-up popups";
+    if (popup[0].num("level") != number)
+      return ::testing::AssertionFailure() << "the popup is for level " << popup[0].num("level");
+    return ::testing::AssertionSuccess();
+  }
   // When the level's scene was ready (its transition finished).
   double readyTime() {
     auto r = h->first("scene", [this](const eng::TraceRecord& r) {
