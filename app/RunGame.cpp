@@ -28,7 +28,10 @@
 #include "screens/LevelUp.h"
 #include "screens/Screens.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,94 +39,191 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-const char* runOptionsUsage() {
-  return "usage: lumarelle [options]\n"
-         "  --headless            no window, no audio device; virtual time, as fast as the\n"
-         "                        machine allows, so it needs --seconds, --until or --monkey\n"
-         "  --content DIR         the content pack\n"
-         "  --data DIR            the writable folder (settings, captures, downloads)\n"
-         "  --promo-server URL    the promotion server (none: the plain variants)\n"
-         "  --privacy-url URL     the privacy policy page\n"
-         "  --no-ads              the Java-part stand-in answers no advertisement\n"
-         "  --level N             start at level N instead of the start sequence\n"
-         "  --autoplay            play by the walkthroughs\n"
-         "  --until NAME          exit 0 when the screen NAME (or levelup, endpanel) is reached\n"
-         "  --seconds S           stop after S seconds of game time\n"
-         "  --trace FILE          write the trace (one JSON object per line)\n"
-         "  --shots DIR           a screenshot at every walkthrough step\n"
-         "  --monkey N --seed S   N random touches, drags and back keys; with --autoplay they\n"
-         "                        fall between the walkthrough's steps\n"
-         "  --list-walkthroughs   print the screens that have a walkthrough\n";
+namespace {
+
+bool toLong(const std::string& v, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(v.c_str(), &end, 10);
+  return !v.empty() && !*end && errno == 0;
+}
+
+// The screens a run can stop at: every screen's layer class in the order of
+// the story, then the level-up popup and level 10's end panel.
+std::vector<std::string> untilNames() {
+  std::vector<std::string> names = {"Policy", "Splash", "MainMenu", "GamePlaySceneSelection"};
+  for (int n = 1; n <= levels::kCount; ++n) names.push_back(levels::className(n));
+  names.insert(names.end(), {"GamePlaySceneSnapShot", "levelup", "endpanel"});
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// A row for an option that only records its value.
+#define TEXT_OPTION(field)                                                                         \
+  [](RunOptions& o, const std::string& v, std::string&) {                                          \
+    o.field = v;                                                                                   \
+    return true;                                                                                   \
+  }
+#define SWITCH_OPTION(field)                                                                       \
+  [](RunOptions& o, const std::string&, std::string&) {                                            \
+    o.field = true;                                                                                \
+    return true;                                                                                   \
+  }
+
+} // namespace
+
+const std::vector<RunOption>& runOptionTable() {
+  static const std::vector<RunOption> table = {
+      {"--headless", nullptr, nullptr,
+       "no window, no audio device; virtual time, as fast as the machine\n"
+       "allows, so it needs --seconds, --until or --monkey",
+       SWITCH_OPTION(headless)},
+      {"--content", "DIR", "content/ next to the program", "the content pack",
+       TEXT_OPTION(content)},
+      {"--data", "DIR", "$XDG_DATA_HOME/lumarelle, else ~/.local/share/lumarelle",
+       "the writable folder (settings, captures, downloads)", TEXT_OPTION(data)},
+      {"--promo-server", "URL", "$LUMARELLE_PROMO_SERVER, else none: the plain variants",
+       "the promotion server (http or https)", TEXT_OPTION(promoServer)},
+      {"--privacy-url", "URL", "$LUMARELLE_PRIVACY_URL, else the server's /privacy/",
+       "the privacy policy page", TEXT_OPTION(privacyUrl)},
+      {"--no-ads", nullptr, nullptr, "the Java-part stand-in answers no advertisement",
+       SWITCH_OPTION(noAds)},
+      {"--level", "N", "the start sequence", "start at level N (1 … 10)",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!toLong(v, n) || n < 1 || n > levels::kCount)
+           return error = "--level takes 1 … 10", false;
+         o.level = int(n);
+         return true;
+       }},
+      {"--autoplay", nullptr, nullptr, "play by the walkthroughs", SWITCH_OPTION(autoplay)},
+      {"--until", "NAME", nullptr,
+       "exit 0 when the screen NAME (a layer class, levelup or endpanel) is\n"
+       "reached, 1 when the run ends before; headless without --seconds it\n"
+       "gives up after 3600 s of game time",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         auto names = untilNames();
+         if (std::find(names.begin(), names.end(), v) == names.end())
+           return error =
+                      "--until: no screen is named \"" + v + "\"; the names are " + joined(names),
+                  false;
+         o.until = v;
+         return true;
+       }},
+      {"--seconds", "S", "no limit", "stop after S seconds of game time",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         char* end = nullptr;
+         double s = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end || !(s >= 0) || !std::isfinite(s))
+           return error = "--seconds takes a number of seconds", false;
+         o.seconds = s;
+         return true;
+       }},
+      {"--trace", "FILE", nullptr, "write the trace (one JSON object per line)",
+       TEXT_OPTION(trace)},
+      {"--shots", "DIR", nullptr, "a screenshot at every walkthrough step", TEXT_OPTION(shots)},
+      {"--monkey", "N", "0",
+       "N random touches, drags and back keys; with --autoplay they\n"
+       "fall between the walkthrough's steps",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!toLong(v, n) || n < 0) return error = "--monkey takes a count", false;
+         o.monkey = n;
+         return true;
+       }},
+      {"--seed", "S", "the clock", "the seed of the game's draws and the monkey's input",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         char* end = nullptr;
+         errno = 0;
+         unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+         if (v.empty() || *end || errno || v[0] == '-')
+           return error = "--seed takes a number", false;
+         o.seed = n;
+         o.seedGiven = true;
+         return true;
+       }},
+      {"--list-walkthroughs", nullptr, nullptr, "print the screens that have a walkthrough",
+       SWITCH_OPTION(listWalkthroughs)},
+      {"--version", nullptr, nullptr, "print the version", SWITCH_OPTION(version)},
+      {"--help", nullptr, nullptr, "print this help (also -h)", SWITCH_OPTION(help)},
+  };
+  return table;
+}
+
+#undef TEXT_OPTION
+#undef SWITCH_OPTION
+
+const char* runVersion() {
+  return LUMARELLE_VERSION;
+}
+
+std::string runOptionsUsage() {
+  constexpr std::size_t kColumn = 24; // where the help text starts
+  constexpr std::size_t kWidth = 96;
+  std::string out = "usage: lumarelle [options]; --name VALUE and --name=VALUE both work\n";
+  for (const RunOption& r : runOptionTable()) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+      std::size_t nl = std::string_view(r.help).find('\n', at);
+      lines.emplace_back(std::string_view(r.help).substr(at, nl - at));
+      if (nl == std::string_view::npos) break;
+      at = nl + 1;
+    }
+    if (r.fallback) {
+      std::string fallback = std::string("(default: ") + r.fallback + ")";
+      if (kColumn + lines.back().size() + 1 + fallback.size() <= kWidth)
+        lines.back() += " " + fallback;
+      else
+        lines.push_back(fallback);
+    }
+    std::string head = std::string("  ") + r.name + (r.value ? std::string(" ") + r.value : "");
+    if (head.size() + 1 > kColumn) out += head + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string lead = i == 0 && head.size() + 1 <= kColumn ? head : "";
+      out += lead + std::string(kColumn - lead.size(), ' ') + lines[i] + "\n";
+    }
+  }
+  out += "exit status:\n"
+         "  0  the run ended as asked: the player quit, --seconds passed, --until was\n"
+         "     reached, the monkey finished\n"
+         "  1  the run could not start (no display, no content pack) or ended before\n"
+         "     its --until screen\n"
+         "  2  the command line is wrong\n";
+  return out;
 }
 
 bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
-  auto need = [&](int& i) -> const char* {
-    if (i + 1 >= argc) {
-      error = std::string(argv[i]) + " needs a value";
-      return nullptr;
-    }
-    return argv[++i];
-  };
+  const auto& table = runOptionTable();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    const char* v = nullptr;
-    if (a == "--headless")
-      o.headless = true;
-    else if (a == "--no-ads")
-      o.noAds = true;
-    else if (a == "--autoplay")
-      o.autoplay = true;
-    else if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--list-walkthroughs")
-      o.listWalkthroughs = true;
-    else if (a == "--content" || a == "--data" || a == "--promo-server" || a == "--until" ||
-             a == "--trace" || a == "--shots" || a == "--privacy-url" || a == "--level" ||
-             a == "--seconds" || a == "--monkey" || a == "--seed") {
-      if (!(v = need(i))) return false;
-      std::string s = v;
-      char* end = nullptr;
-      if (a == "--content")
-        o.content = s;
-      else if (a == "--data")
-        o.data = s;
-      else if (a == "--promo-server")
-        o.promoServer = s;
-      else if (a == "--privacy-url")
-        o.privacyUrl = s;
-      else if (a == "--until")
-        o.until = s;
-      else if (a == "--trace")
-        o.trace = s;
-      else if (a == "--shots")
-        o.shots = s;
-      else if (a == "--level") {
-        long n = std::strtol(v, &end, 10);
-        if (*end || n < 1 || n > 10) return error = "--level takes 1 … 10", false;
-        o.level = int(n);
-      } else if (a == "--seconds") {
-        double sec = std::strtod(v, &end);
-        if (*end || !(sec >= 0)) return error = "--seconds takes a number of seconds", false;
-        o.seconds = sec;
-      } else if (a == "--monkey") {
-        long n = std::strtol(v, &end, 10);
-        if (*end || n < 0) return error = "--monkey takes a count", false;
-        o.monkey = n;
-      } else if (a == "--seed") {
-        unsigned long long n = std::strtoull(v, &end, 10);
-        if (*end) return error = "--seed takes a number", false;
-        o.seed = n;
-        o.seedGiven = true;
-      }
-    } else {
-      error = "unknown option " + a;
-      return false;
+    if (a == "-h") a = "--help";
+    std::string name = a, value;
+    std::size_t eq = a.find('=');
+    bool inlineValue = a.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
     }
+    auto row = std::find_if(table.begin(), table.end(),
+                            [&](const RunOption& r) { return name == r.name; });
+    if (row == table.end()) return error = "unknown option " + a, false;
+    if (!row->value && inlineValue) return error = name + " takes no value", false;
+    if (row->value && !inlineValue) {
+      if (i + 1 >= argc) return error = name + " needs a value (" + row->value + ")", false;
+      value = argv[++i];
+    }
+    if (!row->apply(o, value, error)) return false;
   }
   if (o.promoServer.empty())
     if (const char* env = std::getenv("LUMARELLE_PROMO_SERVER")) o.promoServer = env;
@@ -131,8 +231,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
     if (const char* env = std::getenv("LUMARELLE_PRIVACY_URL")) o.privacyUrl = env;
   // Headless time runs as fast as the machine allows: with nothing to end
   // it, a run would spin a core (and grow its trace) for ever.
-  if (o.headless && !o.help && !o.listWalkthroughs && o.seconds < 0 && o.until.empty() &&
-      o.monkey == 0)
+  bool runs = !o.help && !o.version && !o.listWalkthroughs;
+  if (runs && o.headless && o.seconds < 0 && o.until.empty() && o.monkey == 0)
     return error = "--headless needs an end: --seconds S, --until NAME or --monkey N", false;
   if (!o.promoServer.empty() && o.promoServer.rfind("http://", 0) != 0 &&
       o.promoServer.rfind("https://", 0) != 0)

@@ -1,10 +1,5 @@
 // lumarelle: the game on a desktop, in a window or headless.
-#include "app/AppDelegate.h"
-#include "base/Autoplay.h"
 #include "app/RunOptions.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/trace.h"
 
 #include <cstdio>
 
@@ -12,12 +7,16 @@ int main(int argc, char** argv) {
   RunOptions options;
   std::string error;
   if (!parseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "lumarelle: %s\n%s", error.c_str(), runOptionsUsage());
-    return 2;
+    std::fprintf(stderr, "lumarelle: %s (lumarelle --help lists the options)\n", error.c_str());
+    return kExitBadCommand;
   }
   if (options.help) {
-    std::fputs(runOptionsUsage(), stdout);
-    return 0;
+    std::fputs(runOptionsUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::printf("lumarelle %s\n", runVersion());
+    return kExitOk;
   }
   return runGame(options);
 }

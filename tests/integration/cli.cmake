@@ -1,5 +1,6 @@
-# The program's first words: without a display, without a content pack, or
-# headless with nothing to end the run, it says so in one line and fails.
+# The program's first words: without a display, without a content pack, with a
+# wrong option or headless with nothing to end the run, it says so in one line
+# and fails; --help and --version answer.
 find_program(CLI_PYTHON3 python3)
 if(CLI_PYTHON3)
   add_test(NAME Cli.ClearFailures

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""What a user meets when a run cannot start: one clear line and a failing status.
+"""What a user meets at the command line: a run that cannot start, or a wrong option, gets one
+clear line and a failing status; --help and --version answer on standard output.
 
   run_cli.py --binary B --content DIR --work DIR
 
@@ -51,24 +52,39 @@ def main():
     missing = os.path.join(a.work, "no-such-pack")
 
     # (what, command, working folder, wanted status: "fail", "usage" or "ok",
-    #  texts the one line of standard error holds, or None to skip that check)
+    #  texts the one line of standard error holds, or None to skip that check,
+    #  texts standard output holds)
+    d = lambda n: ["--data", folder(n)]
     cases = [
-        ("no display", [binary, "--content", content, "--data", folder("d1")], a.work, "fail",
-         ["no display", "--headless"]),
+        ("no display", [binary, "--content", content] + d("d1"), a.work, "fail",
+         ["no display", "--headless"], []),
         ("no content pack at the named folder",
-         [binary, "--headless", "--content", missing, "--data", folder("d2"), "--seconds", "5"],
-         a.work, "fail", ["no content pack", missing, "--content"]),
+         [binary, "--headless", "--content", missing, "--seconds", "5"] + d("d2"),
+         a.work, "fail", ["no content pack", missing, "--content"], []),
         ("no content pack next to the program",
-         [os.path.join(alone, "lumarelle"), "--headless", "--data", folder("d3"),
-          "--seconds", "5"], alone, "fail", ["no content pack", alone, "--content"]),
-        ("headless with nothing to end it", [binary, "--headless", "--data", folder("d4")],
-         a.work, "usage", None),
+         [os.path.join(alone, "lumarelle"), "--headless", "--seconds", "5"] + d("d3"), alone,
+         "fail", ["no content pack", alone, "--content"], []),
+        ("headless with nothing to end it", [binary, "--headless"] + d("d4"), a.work, "usage",
+         ["--seconds", "--until", "--monkey", "--help"], []),
         ("a pack lacking single files still runs",
-         [binary, "--headless", "--content", sparse, "--data", folder("d5"), "--seconds", "1"],
-         a.work, "ok", None),
+         [binary, "--headless", "--content", sparse, "--seconds", "1"] + d("d5"),
+         a.work, "ok", None, []),
+        ("an unknown option: one line, no usage", [binary, "--headles"], a.work, "usage",
+         ["--headles", "--help"], []),
+        ("a switch given a value", [binary, "--no-ads=yes", "--headless", "--seconds", "1"],
+         a.work, "usage", ["--no-ads", "no value"], []),
+        ("--opt=value is taken as --opt value",
+         [binary, "--headless", "--content=" + sparse, "--seconds=1",
+          "--data=" + folder("d6")], a.work, "ok", None, []),
+        ("--until a screen that does not exist",
+         [binary, "--headless", "--until", "nosuchscreen"] + d("d7"), a.work, "usage",
+         ["nosuchscreen", "MainMenu", "GamePlaySceneSuccessParty", "levelup", "endpanel"], []),
+        ("--version", [binary, "--version"], a.work, "ok", [], ["lumarelle "]),
+        ("--help: every option, its defaults and the exit codes", [binary, "--help"], a.work,
+         "ok", [], ["--help", "--version", "(default: no limit)", "exit status", "  2  "]),
     ]
     failed = []
-    for what, command, cwd, wanted, texts in cases:
+    for what, command, cwd, wanted, texts, out_texts in cases:
         try:
             status, out, err = run(command, cwd)
         except subprocess.TimeoutExpired:
@@ -80,18 +96,21 @@ def main():
             problems.append("status %d, wanted 0" % status)
         if wanted == "fail" and status in (0, 2):
             problems.append("status %d, wanted a failing one other than the usage's 2" % status)
-        if wanted == "usage":
-            if status != 2:
-                problems.append("status %d, wanted 2" % status)
-            if not any("--seconds" in l and "--until" in l and "--monkey" in l for l in lines):
-                problems.append("no line naming --seconds, --until and --monkey")
-        if texts is not None:
+        if wanted == "usage" and status != 2:
+            problems.append("status %d, wanted 2" % status)
+        if texts == []:
+            if lines:
+                problems.append("%d lines on standard error, wanted none" % len(lines))
+        elif texts is not None:
             if len(lines) != 1:
                 problems.append("%d lines on standard error, wanted one" % len(lines))
             for t in texts:
                 if not any(t in l for l in lines):
                     problems.append("no line holds %r" % t)
-        if wanted == "ok" and not any(l.startswith("missing ") for l in lines):
+        for t in out_texts:
+            if t not in out:
+                problems.append("standard output does not hold %r" % t)
+        if wanted == "ok" and texts is None and not any(l.startswith("missing ") for l in lines):
             problems.append("no 'missing' record for the pack's absent files")
         if problems:
             failed.append("%s: %s\n    stderr: %s" % (what, "; ".join(problems),
