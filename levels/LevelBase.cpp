@@ -85,6 +85,7 @@ eng::TimelinePtr LevelBase::attachTimeline(eng::Node* node, const std::string& f
 }
 
 void LevelBase::LoadButton() {
+  // The hint hand keeps tapping, unseen until a step shows it.
   if (layout_.hintHand) {
     eng::Node* hand = lookup(hintHost_ ? hintHost_ : sceneRoot_, "HandPointer");
     placeHintHand(hand, attachTimeline(hand, "HandAni1.csb"));
@@ -95,6 +96,7 @@ void LevelBase::LoadButton() {
     addChild(b, 1);
     return b.get();
   };
+  // Photo, next and home sit over the scene; a photo hides them first.
   if (layout_.photoButton) photoButton_ = button("camera.png", layout_.photoPosition);
   if (layout_.nextButton) nextButton_ = button("next.png", layout_.nextPosition);
   homeButton_ = button("home.png", layout_.homePosition);
@@ -103,10 +105,12 @@ void LevelBase::LoadButton() {
   if (!layout_.popupFile.empty())
     buildPopups(layout_.popupFile, layout_.popupZ, layout_.popupPrefix, layout_.popupCount,
                 [this](eng::Node* n, const std::string& file) { return attachTimeline(n, file); });
+  // The particles wait stopped until the story or a touch starts them.
   explosion_ = addStoppedParticles(this, "particles/explosion.plist", {320, 480}, 5);
   sparkle_ = addStoppedParticles(this, "particles/tinyExp.plist", {320, 480}, 6);
   dressSparkle_ =
       addStoppedParticles(this, layout_.dressSparkleFile, layout_.dressSparklePosition, 6);
+  // The frame a photo is taken in, over everything.
   auto frame = eng::Sprite::create("frame.png");
   frame->setPosition(0, 0);
   frame->setAnchorPoint({0, 0});
