@@ -38,7 +38,7 @@ void loadAd::showImage() {
   auto& d = eng::Director::instance();
   const double W = d.getVisibleSize().width, H = d.getVisibleSize().height;
 
-  // 1. Background, over the host.
+  // The background over the host; the host's menu sleeps under it.
   auto bg = eng::Sprite::create("Adloading/bg.png");
   bg->setName("AdloadingScreen");
   bg->setPosition(0, 0);
@@ -47,22 +47,25 @@ void loadAd::showImage() {
   loadingBackground_ = bg->handle();
   if (adMenu_) adMenu_->setEnabled(false);
 
-  // 2. Positions.
+  // The strip and the text panel sit a third below and an eighth above the
+  // middle, on any screen.
   stripPosition_ = {W * 0.5, H * 0.5 - H * 34 / 100};
   textBackgroundPosition_ = {W * 0.5, H * 0.5 + H * 13 / 100};
 
-  // 3. The loading screen covers any banner squeeze.
+  // While it loads no banner squeezes the host: the screen covers it at full
+  // height.
   settings().setBoolForKey("isOnLoading", true);
   SendMessageWithParams("hideAd");
   adHost_->setScaleY(1.0);
 
-  // 4. A second background, turned across the first.
+  // A second background, turned across the first, so that a portrait
+  // picture also fills a landscape screen.
   auto bg2 = eng::Sprite::create("Adloading/bg.png");
   bg2->setPosition(W * 0.5, H * 0.5);
   if (W < H) bg2->setRotation(90);
   bg->addChild(bg2, 1);
 
-  // 5-6. Text background with the publisher and the title.
+  // The text panel with the publisher and the title.
   auto textBg = eng::Sprite::create("Adloading/textBg.png");
   textBg->setPosition(textBackgroundPosition_);
   bg->addChild(textBg, 2);
@@ -76,7 +79,8 @@ void loadAd::showImage() {
   title->setPosition(titlePosition_);
   textBg->addChild(title, 2);
 
-  // 7-8. The strip and the bar that fills from the left.
+  // The strip and the bar that fills from the left while the advertisement
+  // loads.
   auto strip = eng::Sprite::create("Adloading/strip.png");
   strip->setPosition(stripPosition_);
   bg->addChild(strip, 3);
@@ -88,18 +92,19 @@ void loadAd::showImage() {
   bg->addChild(bar, 2);
   progressBar_ = bar->handle();
 
-  // 9. Sparkles around the title.
+  // Sparkles around the title, and the title floating, so that the wait
+  // looks alive.
   auto sparkles = eng::ParticleSystem::create("Adloading/title.plist");
   sparkles->setPosition(textBackgroundPosition_);
   bg->addChild(sparkles, 2);
   sparkles->resetSystem();
 
-  // 10. The title floats.
   title->runAction(eng::repeatForever(eng::seq(eng::moveBy(1, {0, 10}), eng::moveBy(1, {0, -10}))));
   title->runAction(
       eng::repeatForever(eng::seq(eng::moveBy(2.1, {5, 0}), eng::moveBy(2.1, {-5, 0}))));
 
-  // 11. Ask the Java part to start loading a full-screen advertisement.
+  // The Java part starts loading a full-screen advertisement now, so that it
+  // is ready when the bar is full.
   NDKHelper::RemoveSelectorsInGroup("AdSelectors");
   NDKHelper::AddSelector(
       "AdSelectors", "returnFromAD",
@@ -107,7 +112,8 @@ void loadAd::showImage() {
   SendMessageWithParams("requestAdMobInterstitial",
                         bridge::Value::dictionary({{"bundleid", "loadADMob"}}));
 
-  // 12.
+  // How the loading screen ends is the server's to say: "useCase" picks the
+  // way, "load" and "show" are its timings in seconds.
   int useCase = settings().getIntegerForKey("useCase", 2);
   int load = settings().getIntegerForKey("load", 5);
   int show = settings().getIntegerForKey("show", 1);

@@ -3,6 +3,8 @@
 // the same rows.
 #include "levels/LevelBase.h"
 
+#include "levels/Rubbing.h"
+
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -64,8 +66,12 @@ const PlayerAction* LevelBase::findAction(const std::string& label) const {
   return nullptr;
 }
 
+void LevelBase::offer(PlayerAction& a, bool on) {
+  a.enabled = on;
+}
+
 LevelBase::Step LevelBase::enable(const std::string& label) {
-  return eng::call([this, label] { action(label).enabled = true; });
+  return eng::call([this, label] { offer(action(label)); });
 }
 
 // ------------------------------------------------------------- touches
@@ -166,7 +172,7 @@ void LevelBase::moveActions(eng::Vec2 p) {
     if (a.kind == ActionKind::Drag)
       dropIfOnTarget(a);
     else
-      rubOver(a);
+      rubbing::rubOver(a, this, *this);
   }
 }
 

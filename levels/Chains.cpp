@@ -1,7 +1,8 @@
 // The small steps a level's story is written in, and the chains that run
 // them on the layer.
-#include "levels/LevelBase.h"
+#include "levels/Chains.h"
 
+#include "base/Music.h"
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/particles.h"
@@ -17,57 +18,58 @@ bool ChainHandle::running() const {
   return action && action->getTarget() && !action->isDone();
 }
 
-LevelBase::Step LevelBase::sound(const std::string& file) {
-  return eng::call([this, file] { playEffect(file); });
+StoryChains::Step StoryChains::sound(const std::string& file) {
+  return eng::call([this, file] { chainMusic_.playEffect(file); });
 }
 
-LevelBase::Step LevelBase::loopedSound(const std::string& file) {
-  return eng::call([this, file] { playEffect(file, true); });
+StoryChains::Step StoryChains::loopedSound(const std::string& file) {
+  return eng::call([this, file] { chainMusic_.playEffect(file, true); });
 }
 
-LevelBase::Step LevelBase::stopEffects() {
-  return eng::call([this] { stopAllEffect(); });
+StoryChains::Step StoryChains::stopEffects() {
+  return eng::call([this] { chainMusic_.stopAllEffect(); });
 }
 
-LevelBase::Step LevelBase::show(eng::Node* node) {
+StoryChains::Step StoryChains::show(eng::Node* node) {
   return eng::call([node] {
     if (node) node->setVisible(true);
   });
 }
 
-LevelBase::Step LevelBase::hide(eng::Node* node) {
+StoryChains::Step StoryChains::hide(eng::Node* node) {
   return eng::call([node] {
     if (node) node->setVisible(false);
   });
 }
 
-LevelBase::Step LevelBase::fade(eng::Node* node, double seconds, int opacity) {
+StoryChains::Step StoryChains::fade(eng::Node* node, double seconds, int opacity) {
   return eng::call([node, seconds, opacity] {
     if (node) node->runAction(eng::fadeTo(seconds, opacity));
   });
 }
 
-LevelBase::Step LevelBase::restart(eng::ParticleSystem* particles) {
+StoryChains::Step StoryChains::restart(eng::ParticleSystem* particles) {
   return eng::call([particles] {
     if (particles) particles->resetSystem();
   });
 }
 
-LevelBase::Step LevelBase::playOnce(const eng::TimelinePtr& tl, const std::string& animation) {
+StoryChains::Step StoryChains::playOnce(const eng::TimelinePtr& tl, const std::string& animation) {
   eng::Timeline* t = tl.get();
   return eng::call([t, animation] {
     if (t) t->play(animation, false);
   });
 }
 
-LevelBase::Step LevelBase::playLooped(const eng::TimelinePtr& tl, const std::string& animation) {
+StoryChains::Step StoryChains::playLooped(const eng::TimelinePtr& tl,
+                                          const std::string& animation) {
   eng::Timeline* t = tl.get();
   return eng::call([t, animation] {
     if (t) t->play(animation, true);
   });
 }
 
-LevelBase::Step LevelBase::holdFrame(const eng::TimelinePtr& tl, int frame) {
+StoryChains::Step StoryChains::holdFrame(const eng::TimelinePtr& tl, int frame) {
   eng::Timeline* t = tl.get();
   return eng::call([t, frame] {
     if (!t) return;
@@ -76,27 +78,27 @@ LevelBase::Step LevelBase::holdFrame(const eng::TimelinePtr& tl, int frame) {
   });
 }
 
-ChainHandle LevelBase::runChain(std::vector<Step> steps) {
+ChainHandle StoryChains::runChain(std::vector<Step> steps) {
   ChainHandle h;
   auto chain = eng::sequence(std::move(steps));
   h.action_ = chain;
-  h.host_ = handle();
-  runAction(chain);
+  h.host_ = chainHost_.handle();
+  chainHost_.runAction(chain);
   return h;
 }
 
-ChainHandle LevelBase::runForever(std::vector<Step> steps) {
+ChainHandle StoryChains::runForever(std::vector<Step> steps) {
   ChainHandle h;
   auto loop = eng::repeatForever(eng::sequence(std::move(steps)));
   h.action_ = loop;
-  h.host_ = handle();
-  runAction(loop);
+  h.host_ = chainHost_.handle();
+  chainHost_.runAction(loop);
   return h;
 }
 
-void LevelBase::startExpressionLoop() {
+void StoryChains::startExpressionLoop() {
   runForever({wait(6), then([this] {
                 unsigned n = eng::Director::instance().random() % 3;
-                playEffect("sounds/expressions/" + std::to_string(n) + ".mp3");
+                chainMusic_.playEffect("sounds/expressions/" + std::to_string(n) + ".mp3");
               })});
 }

@@ -51,7 +51,7 @@ const char* keepName(const std::string& name) {
 }
 
 void LevelBase::setGridOpen(const FixedGrid& g, bool open) {
-  for (int n = 1; n <= g.choices + 1; ++n) action(g.cellLabel(n)).enabled = open;
+  for (int n = 1; n <= g.choices + 1; ++n) offer(action(g.cellLabel(n)), open);
 }
 
 LevelBase::Step LevelBase::openGrid(const FixedGrid& g) {
@@ -78,7 +78,7 @@ LevelBase::Step LevelBase::showChoiceHeld(const FixedGrid& g, eng::Node* node, c
 
 void LevelBase::reoffer(const std::string& label) {
   PlayerAction& a = action(label);
-  a.enabled = true;
+  offer(a);
   a.rubCount = 0;
   for (RubTarget& t : a.targets) {
     t.done = false;

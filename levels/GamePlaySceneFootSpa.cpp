@@ -300,7 +300,7 @@ void GamePlaySceneFootSpa::toneChosen(int tone) {
   // A new tone is rubbed in from the start.
   for (RubTarget& t : applicator.targets) t.done = false;
   applicator.rubCount = 0;
-  applicator.enabled = true;
+  offer(applicator);
   playEffect("sounds/choose-skin-tone.mp3");
 }
 
@@ -318,10 +318,10 @@ void GamePlaySceneFootSpa::toneRubbedIn() {
 // The fourth button: every button of the grid goes with the grid, and the
 // level ends.
 void GamePlaySceneFootSpa::allDone() {
-  for (const char* label : {kTone[1], kTone[2], kTone[3], "done"}) action(label).enabled = false;
+  for (const char* label : {kTone[1], kTone[2], kTone[3], "done"}) offer(action(label), false);
   if (grid_) grid_->setVisible(false);
   PlayerAction& applicator = action("applicator");
-  applicator.enabled = false;
+  offer(applicator, false);
   if (applicator.node) applicator.node->setVisible(false);
   runChain({wait(1), starBursts(), wait(2), showLevelUp()});
 }

@@ -314,7 +314,7 @@ void GamePlaySceneMagzine::titleColoursDone() {
     pencil_->setVisible(false);
     pencil_->setPosition(kPencilHome);
   }
-  action("pencil").enabled = false;
+  offer(action("pencil"), false);
   closeGrid(kTitleColours);
   runChain(
       {wait(1), starBursts(), wait(2), playLooped(sceneTimeline_, "btnAni5"), enable("camera")});

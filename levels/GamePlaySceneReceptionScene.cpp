@@ -464,7 +464,7 @@ void GamePlaySceneReceptionScene::formStamped(int form) {
   const int f = form - 1;
   if (eng::Node* stamp = action(kFormLabel[f][Stamp]).node) stamp->setVisible(false);
   if (handMove_) handMove_->setVisible(false);
-  for (int k = 0; k < 5; ++k) action(kFormLabel[f][Button1 + k]).enabled = false;
+  for (int k = 0; k < 5; ++k) offer(action(kFormLabel[f][Button1 + k]), false);
   std::vector<Step> steps = {wait(0.5), sound("sounds/stamp.mp3"), wait(2.5), stopEffects(),
                              playOnce(formTimelines_[f], "FormBgOut")};
   if (form == 1) {

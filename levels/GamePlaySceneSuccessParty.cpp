@@ -167,7 +167,10 @@ bool GamePlaySceneSuccessParty::init(eng::PhysicsWorld* world) {
   eng::Node* player = lookup(sceneRoot_, "item9");
   notes_ = lookup(player, "Musice");
   for (int c = 0; c < 3; ++c) targets_[c] = lookup(sceneRoot_, "applyitem" + std::to_string(c + 1));
-  buildGrid();
+  grid_.build(lookup(sceneRoot_, "grid"), {kFolder[0], kFolder[1], kFolder[2]}, kPages,
+              {kSlot[0], kSlot[1], kSlot[2]});
+  grid_.flyingCategories = kCategories; // all three fly to their places
+  grid_.picking = false;                // until a category button opens it
   addActions(this, kActions);
   walkTheStyles();
 
@@ -181,30 +184,6 @@ bool GamePlaySceneSuccessParty::init(eng::PhysicsWorld* world) {
   photoHidden_.push_back(hand_);
   photoHidden_.push_back(soundButton_);
   return true;
-}
-
-// The grid's small pictures: for each category and page, three pictures at
-// the slots, tagged with their number on the page counted from 0.
-void GamePlaySceneSuccessParty::buildGrid() {
-  grid_.panel = lookup(sceneRoot_, "grid");
-  grid_.flyingCategories = kCategories; // all three fly to their places
-  arrows_[0] = lookup(grid_.panel, "gridbtn1");
-  arrows_[1] = lookup(grid_.panel, "gridbtn2");
-  grid_.arrows = {arrows_[0], arrows_[1]};
-  grid_.cells.assign(kCategories, std::vector<std::vector<eng::Node*>>(kPages));
-  if (!grid_.panel) return;
-  for (int c = 0; c < kCategories; ++c)
-    for (int p = 0; p < kPages; ++p)
-      for (int s = 0; s < kPerPage; ++s) {
-        int n = kPerPage * p + s + 1;
-        auto cell =
-            eng::Sprite::create(std::string(kFolder[c]) + "Small/" + std::to_string(n) + ".png");
-        cell->setPosition(kSlot[s]);
-        cell->setTag(n - 1);
-        cell->setVisible(false);
-        grid_.panel->addChild(cell, 2);
-        grid_.cells[std::size_t(c)][std::size_t(p)].push_back(cell.get());
-      }
 }
 
 void GamePlaySceneSuccessParty::buildEndPanel() {
@@ -251,31 +230,28 @@ void GamePlaySceneSuccessParty::startGirlLoop(int g) {
 // left at.
 void GamePlaySceneSuccessParty::categoryChosen(int category) {
   claimTouch_ = false;
-  grid_.category = category - 1;
-  if (grid_.panel) grid_.panel->setVisible(true);
-  gridFun();
+  grid_.open(category - 1);
   playEffect("Makeselection.mp3");
-  gridActive_ = true;
+  grid_.picking = true;
 }
 
 // A picture of the grid: the grid closes and the big picture flies to its
 // place; a later choice in the same category replaces it.
-void GamePlaySceneSuccessParty::styleChosen(int category, int page, int place) {
-  gridActive_ = false;
+void GamePlaySceneSuccessParty::styleChosen(const ChoiceGrid::Pick& pick) {
+  grid_.picking = false;
   styleChosen_ = true;
   ExplosionParticalPlay();
-  gridFunOut();
-  playEffect(kChoiceCheer[category]);
-  eng::Node* cell = grid_.cells[std::size_t(category)][std::size_t(page)][std::size_t(place)];
-  std::string big = std::string(kFolder[category]) + std::to_string(cell->getTag() + 1) + ".png";
-  updateTexture(category, big, cell, targets_[category]);
+  grid_.close();
+  playEffect(kChoiceCheer[pick.category]);
+  std::string big = std::string(kFolder[pick.category]) + std::to_string(pick.number) + ".png";
+  grid_.place(pick.category, big, pick.cell, targets_[pick.category]);
 }
 
 // The tick: the buttons go and the food comes. The category buttons leave
 // with the others, so they stop answering here.
 void GamePlaySceneSuccessParty::partyStarts() {
-  for (const char* c : kCategory) action(c).enabled = false;
-  gridActive_ = false;
+  for (const char* c : kCategory) offer(action(c), false);
+  grid_.picking = false;
   runChain({wait(3), starBursts(), sound("sounds/food-come.mp3"), wait(2),
             playLooped(sceneTimeline_, kHighlight[0]), enable(kThing[1])});
 }
@@ -373,14 +349,16 @@ bool GamePlaySceneSuccessParty::levelTouchBegan(eng::Vec2 p) {
   if (!claimTouch_) return false; // a category button
   if (taken) return true;
   // The grid's page arrows and pictures, while it is open.
-  if (!isGridOpen()) return true;
-  for (int i = 0; i < 2; ++i)
-    if (arrows_[i] && arrows_[i]->isVisible() && hits(arrows_[i], p)) {
-      turnGridPage(i == 0 ? 1 : -1);
-      return false;
-    }
-  int category = 0, page = 0, place = 0;
-  if (gridActive_ && gridCellAt(p, category, page, place)) styleChosen(category, page, place);
+  ChoiceGrid::Pick pick;
+  switch (grid_.touch(p, pick)) {
+  case ChoiceGrid::Touch::Arrow:
+    return false;
+  case ChoiceGrid::Touch::Cell:
+    styleChosen(pick);
+    return true;
+  case ChoiceGrid::Touch::None:
+    break;
+  }
   return true;
 }
 
@@ -433,14 +411,14 @@ eng::Node* GamePlaySceneSuccessParty::styleTarget(int category) const {
 }
 
 eng::Node* GamePlaySceneSuccessParty::gridArrow(int n) const {
-  return n >= 1 && n <= 2 ? arrows_[n - 1] : nullptr;
+  return n >= 1 && n <= int(grid_.arrows.size()) ? grid_.arrows[std::size_t(n - 1)] : nullptr;
 }
 
 namespace {
 GamePlaySceneSuccessParty* party(eng::Node* layer) {
   return dynamic_cast<GamePlaySceneSuccessParty*>(layer);
 }
-bool offered(eng::Node* layer, const char* row) {
+bool rowOffered(eng::Node* layer, const char* row) {
   auto* l = party(layer);
   const PlayerAction* a = l ? l->findAction(row) : nullptr;
   return a && a->enabled && l->isSceneTouchEnable();
@@ -460,7 +438,7 @@ void GamePlaySceneSuccessParty::walkTheStyles() {
     autoplay::Step open;
     open.label = kCategory[c];
     open.ready = [c, landed](eng::Node* layer) {
-      return offered(layer, kCategory[c]) && landed(layer, c);
+      return rowOffered(layer, kCategory[c]) && landed(layer, c);
     };
     open.from = [c](eng::Node* layer) {
       auto* l = party(layer);
@@ -469,36 +447,22 @@ void GamePlaySceneSuccessParty::walkTheStyles() {
     };
     walkStep(open);
   }
-  autoplay::Step turn;
-  turn.label = "next page";
-  turn.ready = [](eng::Node* layer) {
+  // The grid's steps wait for it to take a pick, not for the level's touches.
+  auto picking = [](eng::Node* layer) {
     auto* l = party(layer);
-    return l && l->isGridActive() && autoplay::isShown(l->gridArrow(1)) && l->grid().page == 0;
+    return l && l->isGridActive();
   };
-  turn.from = [](eng::Node* layer) {
+  autoplay::Step turn = ChoiceGrid::arrowStep("next page", +1, gridOf, picking);
+  turn.ready = [ready = turn.ready](eng::Node* layer) {
     auto* l = party(layer);
-    return centreInWorld(l ? l->gridArrow(1) : nullptr);
+    return ready(layer) && autoplay::isShown(l->gridArrow(1)) && l->grid().page == 0;
   };
   walkStep(turn);
   // A picture of the page shown: the one in the middle slot.
-  autoplay::Step pick;
-  pick.label = "pick a picture";
-  pick.ready = [](eng::Node* layer) {
-    auto* l = party(layer);
-    if (!l || !l->isGridActive()) return false;
-    auto& g = l->grid();
-    eng::Node* cell = g.cells[std::size_t(g.category)][std::size_t(g.page)][1];
-    return autoplay::isShown(cell);
-  };
-  pick.from = [](eng::Node* layer) {
-    auto* l = party(layer);
-    auto& g = l->grid();
-    return centreInWorld(g.cells[std::size_t(g.category)][std::size_t(g.page)][1]);
-  };
-  walkStep(pick);
+  walkStep(ChoiceGrid::shownCellStep("pick a picture", 1, gridOf, picking));
   autoplay::Step tick;
   tick.label = "tick";
-  tick.ready = [landed](eng::Node* layer) { return offered(layer, "tick") && landed(layer, 3); };
+  tick.ready = [landed](eng::Node* layer) { return rowOffered(layer, "tick") && landed(layer, 3); };
   tick.from = [](eng::Node* layer) {
     auto* l = party(layer);
     const PlayerAction* a = l ? l->findAction("tick") : nullptr;

@@ -24,7 +24,7 @@ public:
   eng::Node* endPanelButton(const std::string& name) const;
   bool isEndPanelShown() const { return endPanelShown_; }
   bool isEndPanelSettled() const { return endPanelSettled_; }
-  bool isGridActive() const { return gridActive_; }
+  bool isGridActive() const { return grid_.picking; }
   bool isStyleChosen() const { return styleChosen_; }
   bool isPartyTunePlaying() const { return partyTune_; }
   eng::Node* styleTarget(int category) const; // 1 … 3
@@ -43,13 +43,12 @@ protected:
 private:
   static const std::vector<ActionRow<GamePlaySceneSuccessParty>> kActions;
 
-  void buildGrid();
   void buildEndPanel();
   void walkTheStyles();
 
   // The story.
   void categoryChosen(int category);
-  void styleChosen(int category, int page, int place);
+  void styleChosen(const ChoiceGrid::Pick& pick);
   void partyStarts();
   void drinkDrunk();
   void dishEaten(int n);
@@ -64,13 +63,11 @@ private:
   eng::TimelinePtr girlTimelines_[3];
   ChainHandle girlLoops_[3];
   eng::Node* targets_[3] = {nullptr, nullptr, nullptr};
-  eng::Node* arrows_[2] = {nullptr, nullptr};
   eng::Node* notes_ = nullptr;
   eng::Node* endPanel_ = nullptr;
   eng::TimelinePtr endPanelTimeline_;
   eng::Node* endPanelPopup_ = nullptr;
   eng::ParticleSystem* hearts_[2] = {nullptr, nullptr};
-  bool gridActive_ = false;
   bool styleChosen_ = false;
   bool endPanelShown_ = false;
   bool endPanelSettled_ = false;

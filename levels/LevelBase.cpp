@@ -9,6 +9,7 @@
 #include "engine/scene_file.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
+#include "levels/LayerSpace.h"
 #include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
@@ -74,10 +75,7 @@ void LevelBase::loadSceneRoot(const std::string& file) {
 }
 
 eng::Node* LevelBase::lookup(eng::Node* parent, const std::string& path) {
-  if (!parent) return nullptr;
-  eng::Node* n = parent->getChildByPath(path);
-  if (!n) eng::reportMissing("node", parent->getName() + "/" + path);
-  return n;
+  return layerspace::lookup(parent, path);
 }
 
 eng::TimelinePtr LevelBase::attachTimeline(eng::Node* node, const std::string& file) {
@@ -87,66 +85,40 @@ eng::TimelinePtr LevelBase::attachTimeline(eng::Node* node, const std::string& f
 }
 
 void LevelBase::LoadButton() {
-  // 1. The hint hand keeps tapping, unseen until a step shows it.
+  // The hint hand keeps tapping, unseen until a step shows it.
   if (layout_.hintHand) {
-    hand_ = lookup(hintHost_ ? hintHost_ : sceneRoot_, "HandPointer");
-    handTimeline_ = attachTimeline(hand_, "HandAni1.csb");
-    if (hand_) hand_->setVisible(false);
-    handTimeline_->play("HandAni", true);
+    eng::Node* hand = lookup(hintHost_ ? hintHost_ : sceneRoot_, "HandPointer");
+    placeHintHand(hand, attachTimeline(hand, "HandAni1.csb"));
   }
-  // 2-3. Photo, next and home.
   auto button = [this](const char* picture, eng::Vec2 at) {
     auto b = eng::Sprite::create(picture);
     b->setPosition(at);
     addChild(b, 1);
     return b.get();
   };
+  // Photo, next and home sit over the scene; a photo hides them first.
   if (layout_.photoButton) photoButton_ = button("camera.png", layout_.photoPosition);
   if (layout_.nextButton) nextButton_ = button("next.png", layout_.nextPosition);
   homeButton_ = button("home.png", layout_.homePosition);
-  // 4. Sound.
+  photoButtons_ = {nextButton_, homeButton_, photoButton_};
   addSoundButton(layout_.soundPosition, this);
-  // 5. The popups.
-  if (!layout_.popupFile.empty()) {
-    auto bg = eng::loadSceneFile(layout_.popupFile);
-    bg->setPosition(320, 480);
-    bg->setAnchorPoint({0.5, 0.5});
-    addChild(bg, layout_.popupZ);
-    popupBg_ = bg.get();
-    popupBgTimeline_ = attachTimeline(popupBg_, layout_.popupFile);
-    for (int n = 1; n <= layout_.popupCount; ++n) {
-      eng::Node* pop = lookup(popupBg_, "Pop" + std::to_string(n));
-      popups_.push_back(pop);
-      popupTimelines_.push_back(
-          attachTimeline(pop, layout_.popupPrefix + std::to_string(n) + ".csb"));
-    }
-  }
-  // 6. Explosion, touch sparkle, dress sparkle.
+  if (!layout_.popupFile.empty())
+    buildPopups(layout_.popupFile, layout_.popupZ, layout_.popupPrefix, layout_.popupCount,
+                [this](eng::Node* n, const std::string& file) { return attachTimeline(n, file); });
+  // The particles wait stopped until the story or a touch starts them.
   explosion_ = addStoppedParticles(this, "particles/explosion.plist", {320, 480}, 5);
   sparkle_ = addStoppedParticles(this, "particles/tinyExp.plist", {320, 480}, 6);
   dressSparkle_ =
       addStoppedParticles(this, layout_.dressSparkleFile, layout_.dressSparklePosition, 6);
-  // 7. The photo frame.
+  // The frame a photo is taken in, over everything.
   auto frame = eng::Sprite::create("frame.png");
   frame->setPosition(0, 0);
   frame->setAnchorPoint({0, 0});
   frame->setVisible(false);
   addChild(frame, 20);
   photoFrame_ = frame.get();
-  // 8. The completion effect's five stars.
-  if (layout_.completionEffect) {
-    auto effect = eng::loadSceneFile("CompletionEffect.csb");
-    effect->setPosition(320, 480);
-    effect->setAnchorPoint({0.5, 0.5});
-    addChild(effect, 5);
-    completion_ = effect.get();
-    for (int i = 0; i < 5; ++i) {
-      stars_[i] =
-          dynamic_cast<eng::ParticleSystem*>(lookup(completion_, "Star" + std::to_string(i + 1)));
-      if (stars_[i]) stars_[i]->stop();
-    }
-  }
-  // 9. The advertising loading screen covers the level's first seconds.
+  if (layout_.completionEffect) buildCompletionEffect();
+  // The advertising loading screen covers the level's first seconds.
   loadInterAd(this, nullptr);
 }
 
@@ -164,33 +136,15 @@ void LevelBase::onEnterTransitionDidFinish() {
 // ------------------------------------------------------------- touches
 
 eng::Rect LevelBase::boxInLayer(const eng::Node* node) const {
-  if (!node) return {};
-  eng::Rect box = node->getBoundingBox();
-  const eng::Node* parent = node->getParent();
-  if (!parent || parent == this) return box;
-  // The box's corners through every container up to the world, then into
-  // the layer: the hull of the four.
-  eng::Vec2 corners[4] = {{box.minX(), box.minY()},
-                          {box.maxX(), box.minY()},
-                          {box.minX(), box.maxY()},
-                          {box.maxX(), box.maxY()}};
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (auto c : corners) {
-    eng::Vec2 p = convertToNodeSpace(parent->convertToWorldSpace(c));
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return layerspace::boxIn(this, node);
 }
 
 bool LevelBase::hits(const eng::Node* node, eng::Vec2 point) const {
-  return node && boxInLayer(node).containsPoint(point);
+  return layerspace::hits(this, node, point);
 }
 
 bool LevelBase::meets(const eng::Node* a, const eng::Node* b) const {
-  return a && b && boxInLayer(a).intersectsRect(boxInLayer(b));
+  return layerspace::meet(this, a, b);
 }
 
 bool LevelBase::onTouchBegan(eng::Vec2 location) {
@@ -252,17 +206,15 @@ void LevelBase::goNext() {
 }
 
 eng::Vec2 LevelBase::centreInWorld(const eng::Node* node) {
-  if (!node) return {320, 480};
-  eng::Rect box = node->getBoundingBox();
-  eng::Vec2 mid{box.midX(), box.midY()};
-  return node->getParent() ? node->getParent()->convertToWorldSpace(mid) : mid;
+  return layerspace::centreInWorld(node);
 }
 
-eng::Vec2 LevelBase::hintTip() const {
-  if (!hand_) return {320, 480};
-  // The hand's box has the fingertip on its bottom edge, a little right of
-  // its left side.
-  eng::Rect box = hand_->getBoundingBox();
-  eng::Vec2 tip{box.minX() + 37, box.minY()};
-  return hand_->getParent() ? hand_->getParent()->convertToWorldSpace(tip) : tip;
+ChoiceGrid* LevelBase::gridOf(eng::Node* layer) {
+  auto* level = dynamic_cast<LevelBase*>(layer);
+  return level ? &level->grid_ : nullptr;
+}
+
+bool LevelBase::offered(eng::Node* layer) {
+  auto* level = dynamic_cast<LevelBase*>(layer);
+  return level && level->takesTouches();
 }

@@ -48,7 +48,7 @@ void NailColouringLevel::buildSalon() {
 
   // Four categories of two pages of three cells; the first two fly.
   std::vector<std::string> folders(salon_.folders.begin(), salon_.folders.end());
-  buildGrid(lookup(sceneRoot_, salon_.grid), folders, 2, salon_.places);
+  grid_.build(lookup(sceneRoot_, salon_.grid), folders, 2, salon_.places);
   grid_.flyingCategories = 2;
   for (const char* b : salon_.categoryButtons) photoHidden_.push_back(lookup(sceneRoot_, b));
 
@@ -102,8 +102,8 @@ void NailColouringLevel::buildSalon() {
 LevelBase::Step NailColouringLevel::decorationBegins(const eng::TimelinePtr& buttons) {
   return then([this, buttons] {
     if (buttons) buttons->play("ButtonAni", true);
-    for (const char* c : kCategory) action(c).enabled = true;
-    action(kDone).enabled = true;
+    for (const char* c : kCategory) offer(action(c));
+    offer(action(kDone));
     if (doneButton_) doneButton_->setVisible(true);
   });
 }
@@ -115,14 +115,14 @@ bool NailColouringLevel::levelTouchBegan(eng::Vec2 p) {
   // The rows first; the grid is never open together with a payment row, so
   // testing it after them keeps the order of the story.
   if (touchActions(p)) return touchClaimed_;
-  GridPick pick;
-  switch (touchGrid(p, pick)) {
-  case GridTouch::Arrow:
+  ChoiceGrid::Pick pick;
+  switch (grid_.touch(p, pick)) {
+  case ChoiceGrid::Touch::Arrow:
     return false;
-  case GridTouch::Cell:
+  case ChoiceGrid::Touch::Cell:
     cellPicked(pick);
     return true;
-  case GridTouch::None:
+  case ChoiceGrid::Touch::None:
     break;
   }
   return true;
@@ -131,12 +131,12 @@ bool NailColouringLevel::levelTouchBegan(eng::Vec2 p) {
 // ---------------------------------------------------------------- the decoration
 
 void NailColouringLevel::chooseCategory(int n) {
-  openGrid(n - 1);
+  grid_.open(n - 1);
   playEffect(salon_.categorySound);
   // A brush that is out goes away, its drag cancelled.
   for (const char* label : {kDesignBrush, kNailBrush}) {
     PlayerAction& a = action(label);
-    a.enabled = false;
+    offer(a, false);
     a.dragging = false;
     if (a.node) a.node->setVisible(false);
   }
@@ -144,10 +144,10 @@ void NailColouringLevel::chooseCategory(int n) {
   touchClaimed_ = false;
 }
 
-void NailColouringLevel::cellPicked(const GridPick& pick) {
+void NailColouringLevel::cellPicked(const ChoiceGrid::Pick& pick) {
   int c = pick.category + 1; // the category as the files number it
   std::string n = std::to_string(pick.number);
-  gridFunOut();
+  grid_.close();
   somethingApplied_ = true;
   if (explosion_) explosion_->resetSystem();
   playEffect(salon_.voice + std::to_string(c) + ".mp3");
@@ -155,7 +155,7 @@ void NailColouringLevel::cellPicked(const GridPick& pick) {
   switch (c) {
   case 1:
   case 2:
-    updateTexture(pick.category, folder + n + ".png", pick.cell, targets_[std::size_t(c - 1)]);
+    grid_.place(pick.category, folder + n + ".png", pick.cell, targets_[std::size_t(c - 1)]);
     break;
   case 3: {
     // A new design starts see-through; the brush paints it in.
@@ -165,7 +165,7 @@ void NailColouringLevel::cellPicked(const GridPick& pick) {
     }
     PlayerAction& brush = action(kDesignBrush);
     for (RubTarget& t : brush.targets) t.done = false;
-    brush.enabled = true;
+    offer(brush);
     if (designBrush_) {
       // A glide still under way would take it from its place.
       designBrush_->stopAllActions();
@@ -183,7 +183,7 @@ void NailColouringLevel::cellPicked(const GridPick& pick) {
                        std::to_string(i % 5) + ".png");
       nail->setOpacity(0);
     }
-    action(kNailBrush).enabled = true;
+    offer(action(kNailBrush));
     if (nailBrush_) {
       nailBrush_->stopAllActions(); // a glide, a pulse: it starts afresh here
       nailBrush_->setScale(1.0);
@@ -234,7 +234,7 @@ void NailColouringLevel::designPainted() {
 
 void NailColouringLevel::nailsPainted() {
   // All ten nails are done: no more polish in this visit.
-  action(kCategory[3]).enabled = false;
+  offer(action(kCategory[3]), false);
   if (nailBrush_) {
     nailBrush_->stopAllActions();
     nailBrush_->runAction(eng::moveTo(kGlideSeconds, salon_.nailBrushRest));
@@ -248,15 +248,15 @@ void NailColouringLevel::doneTapped() {
     doneButton_->setVisible(false);
   }
   // Hidden is closed: no cell of it can be picked during the payment.
-  gridFunOut();
+  grid_.close();
   for (const char* label : {kDesignBrush, kNailBrush}) {
     PlayerAction& a = action(label);
-    a.enabled = false;
+    offer(a, false);
     a.dragging = false;
     if (a.node) a.node->setVisible(false);
   }
   if (nailBrush_) nailBrush_->stopActionByTag(kPulseTag);
-  for (const char* c : kCategory) action(c).enabled = false;
+  for (const char* c : kCategory) offer(action(c), false);
   runChain({wait(k4by3), restart(explosion_), wait(1), playOnce(sceneTimeline_, "MoneyBgComing"),
             wait(k4by3), then([this] { paymentBegins(); })});
 }
@@ -279,11 +279,11 @@ std::vector<std::string> NailColouringLevel::walkPick(int category, int number) 
   // The grid keeps its page from one category to the next.
   int perPage = std::max(1, int(salon_.places.size()));
   for (int page = (number - 1) / perPage; walkPage_ != page; walkPage_ = (walkPage_ + 1) % 2) {
-    walkStep(gridArrowStep("grid: next page", +1));
+    walkStep(ChoiceGrid::arrowStep("grid: next page", +1, gridOf, offered));
     labels.push_back("grid: next page");
   }
   std::string cell = "category " + std::to_string(category) + ": picture " + std::to_string(number);
-  walkStep(gridCellStep(cell, category - 1, number));
+  walkStep(ChoiceGrid::cellStep(cell, category - 1, number, gridOf, offered));
   labels.push_back(cell);
   return labels;
 }

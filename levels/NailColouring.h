@@ -87,7 +87,7 @@ protected:
 
 private:
   void chooseCategory(int n);
-  void cellPicked(const GridPick& pick);
+  void cellPicked(const ChoiceGrid::Pick& pick);
   void doneTapped();
   void designPainted();
   void nailsPainted();

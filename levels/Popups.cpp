@@ -1,59 +1,110 @@
 // Spoken popups, the hint hand, the star bursts and the level-up popup at
 // the end of a level.
-#include "levels/LevelBase.h"
+#include "levels/Popups.h"
 
+#include "base/Music.h"
 #include "engine/node.h"
 #include "engine/particles.h"
+#include "engine/scene_file.h"
+#include "levels/LayerSpace.h"
 #include "screens/LevelUp.h"
 
-LevelBase::Step LevelBase::showHint() {
+// ------------------------------------------------------------- the hint hand
+
+void HintHand::placeHintHand(eng::Node* hand, eng::TimelinePtr timeline) {
+  hand_ = hand;
+  handTimeline_ = std::move(timeline);
+  if (hand_) hand_->setVisible(false);
+  handTimeline_->play("HandAni", true);
+}
+
+eng::Vec2 HintHand::hintTip() const {
+  if (!hand_) return {320, 480};
+  // The hand's box has the fingertip on its bottom edge, a little right of
+  // its left side.
+  eng::Rect box = hand_->getBoundingBox();
+  eng::Vec2 tip{box.minX() + 37, box.minY()};
+  return hand_->getParent() ? hand_->getParent()->convertToWorldSpace(tip) : tip;
+}
+
+StoryChains::Step HintHand::showHint() {
   return eng::call([this] {
     if (hand_) hand_->setVisible(true);
   });
 }
 
-LevelBase::Step LevelBase::hideHint() {
+StoryChains::Step HintHand::hideHint() {
   return eng::call([this] {
     if (hand_) hand_->setVisible(false);
   });
 }
 
-LevelBase::Step LevelBase::moveHint(eng::Vec2 position) {
+StoryChains::Step HintHand::moveHint(eng::Vec2 position) {
   return eng::call([this, position] {
     if (hand_) hand_->setPosition(position);
   });
 }
 
-LevelBase::Step LevelBase::starBursts() {
+// ------------------------------------------------------------- the popups
+
+void Popups::buildPopups(const std::string& file, int z, const std::string& prefix, int count,
+                         const AttachTimeline& attach) {
+  auto bg = eng::loadSceneFile(file);
+  bg->setPosition(320, 480);
+  bg->setAnchorPoint({0.5, 0.5});
+  popupHost_.addChild(bg, z);
+  popupBg_ = bg.get();
+  popupBgTimeline_ = attach(popupBg_, file);
+  for (int n = 1; n <= count; ++n) {
+    eng::Node* pop = layerspace::lookup(popupBg_, "Pop" + std::to_string(n));
+    popups_.push_back(pop);
+    popupTimelines_.push_back(attach(pop, prefix + std::to_string(n) + ".csb"));
+  }
+}
+
+void Popups::buildCompletionEffect() {
+  auto effect = eng::loadSceneFile("CompletionEffect.csb");
+  effect->setPosition(320, 480);
+  effect->setAnchorPoint({0.5, 0.5});
+  popupHost_.addChild(effect, 5);
+  completion_ = effect.get();
+  for (int i = 0; i < 5; ++i) {
+    stars_[i] = dynamic_cast<eng::ParticleSystem*>(
+        layerspace::lookup(completion_, "Star" + std::to_string(i + 1)));
+    if (stars_[i]) stars_[i]->stop();
+  }
+}
+
+StoryChains::Step Popups::starBursts() {
   return eng::call([this] { ExplosionParticalPlay(); });
 }
 
-void LevelBase::ExplosionParticalPlay() {
-  std::vector<Step> steps;
+void Popups::ExplosionParticalPlay() {
+  std::vector<StoryChains::Step> steps;
   for (int i = 0; i < 5; ++i) {
-    if (i > 0) steps.push_back(wait(1));
-    steps.push_back(restart(stars_[i]));
+    if (i > 0) steps.push_back(StoryChains::wait(1));
+    steps.push_back(StoryChains::restart(stars_[i]));
   }
-  runChain(std::move(steps));
+  popupChains_.runChain(std::move(steps));
 }
 
-LevelBase::Step LevelBase::popupCome(int n) {
+StoryChains::Step Popups::popupCome(int n) {
   return eng::call([this, n] {
-    playEffect("sounds/popup-come.mp3");
+    popupMusic_.playEffect("sounds/popup-come.mp3");
     if (popupBgTimeline_) popupBgTimeline_->play("popcome" + std::to_string(n), false);
   });
 }
 
-LevelBase::Step LevelBase::popupSpeak(int n, const std::string& voice,
-                                      const std::string& lipAnimation) {
+StoryChains::Step Popups::popupSpeak(int n, const std::string& voice,
+                                     const std::string& lipAnimation) {
   return eng::call([this, n, voice, lipAnimation] {
-    playEffect(voice);
+    popupMusic_.playEffect(voice);
     if (n >= 1 && n <= int(popupTimelines_.size()))
       popupTimelines_[std::size_t(n - 1)]->play(lipAnimation, true);
   });
 }
 
-LevelBase::Step LevelBase::popupOut(int n, int frame) {
+StoryChains::Step Popups::popupOut(int n, int frame) {
   return eng::call([this, n, frame] {
     if (n >= 1 && n <= int(popupTimelines_.size())) {
       auto& tl = popupTimelines_[std::size_t(n - 1)];
@@ -64,19 +115,19 @@ LevelBase::Step LevelBase::popupOut(int n, int frame) {
   });
 }
 
-LevelBase::Step LevelBase::popupText(int n, const std::string& animation) {
+StoryChains::Step Popups::popupText(int n, const std::string& animation) {
   return eng::call([this, n, animation] {
     if (n >= 1 && n <= int(popupTimelines_.size()))
       popupTimelines_[std::size_t(n - 1)]->play(animation, false);
   });
 }
 
-LevelBase::Step LevelBase::showLevelUp() {
+StoryChains::Step Popups::showLevelUp() {
   return eng::call([this] {
-    auto popup = LevelUp::createLevelUp(nullptr, this, layout_.number);
+    auto popup = LevelUp::createLevelUp(nullptr, &popupHost_, popupLevel_);
     if (!popup) return;
     LevelUp* p = popup.get();
-    addChild(popup, 20);
+    popupHost_.addChild(popup, 20);
     p->showLevel();
   });
 }

@@ -21,7 +21,7 @@ LevelBase::Step SpaLevel::offerCutter(const std::string& callSound) {
   return then([this, callSound] {
     playEffect(callSound);
     nailTray_->play("NailCutterAni1", true);
-    action(kCutter1).enabled = true;
+    offer(action(kCutter1));
   });
 }
 
@@ -44,8 +44,8 @@ void SpaLevel::toolPass(int pass) {
   toolLoops_[i].stop();
   // The cutter is put away once the filing starts; while the cutter works
   // the filing is not offered.
-  if (pass == 3) action(kCutter2).enabled = false;
-  if (pass == 2) action(kFiller1).enabled = false;
+  if (pass == 3) offer(action(kCutter2), false);
+  if (pass == 2) offer(action(kFiller1), false);
 
   std::vector<Step> steps = {
       wait(kToolStarts), then([this, i, tool, toolAnimation, toolSound] {

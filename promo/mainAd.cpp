@@ -52,7 +52,8 @@ void mainAd::onExit() {
 bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   setName("mainAd");
   auto& s = settings();
-  // 1. What was there when the panel was built.
+  // What was downloaded when the panel was built decides what it may show;
+  // later downloads count from the next main menu on.
   menu_ = menu;
   owner_ = layer;
   frameSize_ = 120;
@@ -61,7 +62,7 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   thumbDownloaded_ = s.getBoolForKey("downloadThumbImageComplete", false);
   exitDownloaded_ = s.getBoolForKey("downloadExitImageComplete", false);
 
-  // 2. Swallowing, but never claiming: the main menu still gets every touch.
+  // Swallowing, but never claiming: the main menu still gets every touch.
   std::weak_ptr<eng::Node> self = handle();
   auto touch = eng::TouchListener::create();
   touch->setSwallowTouches(true);
@@ -72,7 +73,10 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touch,
                                                                                         this);
 
-  // 3., 4.
+  // Until the start rules say otherwise: the privacy window closes by back
+  // only once more, the rules' switches are off, the exit dialog is closed,
+  // and touches are ignored for the panel's first seconds, so that the taps
+  // that brought the child here do not land on it.
   secondBackClose_ = true;
   switchA_ = false;
   switchB_ = true;
@@ -80,7 +84,7 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   ready_ = false;
   later(kReadyAfter, [this] { ready_ = true; });
 
-  // 5. The panel, closed.
+  // The panel, closed.
   auto panel = eng::loadSceneFile("mainAdPort.csb");
   panel->setPosition(320, 480);
   panel->setAnchorPoint({0.5, 0.5});
@@ -90,7 +94,8 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
   panelTimeline_ = holdTimeline(panel_, "mainAdPort.csb");
   findPanelNodes();
 
-  // 6.
+  // A picture that was not downloaded is not shown, and a touch cannot find
+  // it.
   if (!adDownloaded_ && ad_) {
     ad_->setVisible(false);
     ad_->setOpacity(0);
@@ -100,10 +105,12 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
     newImg_->setOpacity(0);
   }
 
-  // 7.
+  // The screen's touches come back a second after the panel is built, once
+  // it has settled.
   later(1, [this] { enableSceneTouch(); });
 
-  // 8. The start rules.
+  // The start rules: from the server when there is one and it answered
+  // before; else what the panel shows without them.
   const std::string url = Promotion::startRulesUrl();
   if (s.getStringForKey("rulesMetaResponce", "NULL") == "NULL") {
     loadDefault();
@@ -122,11 +129,12 @@ bool mainAd::init(eng::Menu* menu, eng::Node* layer) {
     });
   }
 
-  // 9.
+  // The first back key closes the privacy window; the exit dialog's icons
+  // start on the picture's first half.
   firstBackClose_ = false;
   exit_.iconRow = 0;
 
-  // 10. The exit rules.
+  // The exit rules, in the same way: only with the exit picture downloaded.
   const std::string exitUrl = Promotion::exitRulesUrl();
   if (!exitDownloaded_) {
     loadDefault2();
@@ -358,12 +366,12 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
   if (!ready_) return false;
   auto& s = settings();
 
-  // 1. The ad's cross.
+  // The touches are tested from the top of the panel down: the ad's cross.
   if (ad_ && adCross_ && inBox(adCross_, ad_->convertToNodeSpace(world)) && adIsShown()) {
     closeAd();
     return false;
   }
-  // 2. The ad itself.
+  // The ad itself.
   if (ad_ && inBox(ad_, inParentOf(ad_, world)) && adIsShown()) {
     disableSceneTouch();
     playPanel("adOutGoing");
@@ -376,10 +384,10 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
     });
     return false;
   }
-  // 3. With the exit dialog open only its buttons count.
+  // With the exit dialog open only its buttons count.
   if (!exitOpen_) {
     bool acted = false;
-    // 4. New apps.
+    // New apps.
     if (newImg_ && newImg_->isVisible() && inBox(newImg_, inParentOf(newImg_, world)) &&
         !s.getBoolForKey("isAdShowing", false)) {
       disableSceneTouch();
@@ -390,7 +398,7 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
       });
       acted = true;
     }
-    // 5. The privacy button.
+    // The privacy button.
     if (!acted && privacyBtn_ && privacyBtn_->isVisible() &&
         inBox(privacyBtn_, inParentOf(privacyBtn_, world))) {
       disableSceneTouch();
@@ -405,14 +413,14 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
       acted = true;
     }
     const bool buttonHidden = privacyBtn_ && !privacyBtn_->isVisible();
-    // 6. The privacy window's cross or OK.
+    // The privacy window's cross or OK.
     if (!acted && buttonHidden &&
         (inBox(modalCross_, inParentOf(modalCross_, world)) ||
          inBox(btnOk_, inParentOf(btnOk_, world)))) {
       closePrivacyWindow();
       acted = true;
     }
-    // 7. The privacy link.
+    // The privacy link.
     if (!acted && buttonHidden && link_ && link_->isVisible() &&
         inBox(link_, inParentOf(link_, world))) {
       link_->setVisible(false);
@@ -435,7 +443,7 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
     if (acted) return false;
   }
 
-  // 8. The exit dialog's buttons, each on its own.
+  // The exit dialog's buttons, each on its own.
   if (!exit_.text) return false;
   const eng::Vec2 p = exit_.text->convertToNodeSpace(world);
   if (inBox(exit_.no, p)) closeExitByTouch("", "");
@@ -449,12 +457,12 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
 void mainAd::onBackKey() {
   const bool anyPicture = adDownloaded_ || thumbDownloaded_;
   const bool buttonHidden = privacyBtn_ && !privacyBtn_->isVisible();
-  // 1. The ad closes first.
+  // The back key closes what lies on top first: the ad.
   if (adIsShown() && anyPicture) {
     closeAd();
     return;
   }
-  // 2., 3. Then the privacy window, once or twice.
+  // Then the privacy window, once or twice.
   if (buttonHidden && !anyPicture && !firstBackClose_) {
     firstBackClose_ = true;
     closePrivacyWindow();
@@ -465,7 +473,7 @@ void mainAd::onBackKey() {
     closePrivacyWindow();
     return;
   }
-  // 4. The exit dialog.
+  // Then the exit dialog opens.
   if (!exitOpen_) {
     exit_.cropIcons();
     playPanel("policyOutGoing");

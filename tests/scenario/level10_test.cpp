@@ -124,7 +124,7 @@ TEST_F(Level10Test, GridPagesAndChoices) {
     return l->grid().cells[std::size_t(c)][std::size_t(p)][std::size_t(k)];
   };
   h->tap(centre(row("garland").node));
-  EXPECT_TRUE(l->isGridOpen());
+  EXPECT_TRUE(l->grid().isOpen());
   EXPECT_TRUE(cell(0, 0, 0)->isVisible());
   h->tap(centre(l->gridArrow(2))); // previous, from the first page: the second
   EXPECT_EQ(l->grid().page, 1);
@@ -145,7 +145,7 @@ TEST_F(Level10Test, GridPagesAndChoices) {
   for (int k : {0, 2}) {
     h->tap(centre(row("garland").node));
     h->tap(centre(cell(0, 1, k)));
-    EXPECT_FALSE(l->isGridOpen());
+    EXPECT_FALSE(l->grid().isOpen());
     h->advance(1);
     std::string big = "AppledItem1/" + std::to_string(4 + k) + ".png";
     EXPECT_NE(garland->getTexture()->path.find(big), std::string::npos) << big;
@@ -172,7 +172,7 @@ TEST_F(Level10Test, CameraWorksOnlyOnceAStyleIsChosen) {
   EXPECT_FALSE(h->played("sounds/camera.mp3"));
   // The category buttons went with the tick.
   h->tap(centre(row("garland").node));
-  EXPECT_FALSE(l->isGridOpen());
+  EXPECT_FALSE(l->grid().isOpen());
   EXPECT_FALSE(h->played("Makeselection.mp3"));
 }
 
@@ -282,7 +282,7 @@ TEST_F(Level10Test, EndPanelButtonsAloneAnswerOverIt) {
   h->clearTrace();
   for (eng::Node* n : {row("garland").node, row("tablecloth").node, l->gridArrow(1)})
     h->tap(centre(n));
-  EXPECT_FALSE(l->isGridOpen());
+  EXPECT_FALSE(l->grid().isOpen());
   EXPECT_FALSE(h->played("Makeselection.mp3"));
   EXPECT_FALSE(h->first("stop-effects"));
 

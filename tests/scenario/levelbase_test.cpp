@@ -140,17 +140,17 @@ TEST_F(LevelBaseTest, GridShowsOnePageAndWrapsAround) {
   auto& g = level->grid();
   g.category = 1;
   g.page = 0;
-  level->gridFun();
+  level->grid().showPage();
   // category 1, page 0 is the third group of three cells
   EXPECT_EQ(shown(), (std::vector<bool>{0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0}));
-  level->turnGridPage(+1);
+  level->grid().turnPage(+1);
   EXPECT_EQ(g.page, 1);
-  level->turnGridPage(+1);
+  level->grid().turnPage(+1);
   EXPECT_EQ(g.page, 0);
-  level->turnGridPage(-1);
+  level->grid().turnPage(-1);
   EXPECT_EQ(g.page, 1);
   EXPECT_EQ(shown(), (std::vector<bool>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}));
-  level->gridFunOut();
+  level->grid().close();
   EXPECT_EQ(shown(), std::vector<bool>(12, false));
   EXPECT_FALSE(g.panel->isVisible());
 }
@@ -159,7 +159,7 @@ TEST_F(LevelBaseTest, PickedPictureFliesOntoItsTarget) {
   start();
   eng::Node* cell = level->grid().cells[0][0][2];
   std::size_t before = level->getChildren().size();
-  level->updateTexture(0, "camera.png", cell, level->target);
+  level->grid().place(0, "camera.png", cell, level->target);
   ASSERT_EQ(level->getChildren().size(), before + 1);
   eng::Node* flying = level->getChildren().back().get();
   EXPECT_EQ(flying->getPosition(), eng::Vec2(500, 600)); // the cell, in the layer's space
@@ -172,7 +172,7 @@ TEST_F(LevelBaseTest, PickedPictureFliesOntoItsTarget) {
   EXPECT_EQ(level->getChildren().size(), before); // the flying picture is gone
 
   // The painted categories only place the picture; nothing flies.
-  level->updateTexture(2, "home.png", cell, level->target);
+  level->grid().place(2, "home.png", cell, level->target);
   h->advance(1);
   EXPECT_NE(level->target->getTexture()->path.find("camera.png"), std::string::npos);
 }

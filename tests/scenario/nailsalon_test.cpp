@@ -204,7 +204,7 @@ TEST_P(SalonPhoto, NeedsSomethingOnAndTakesOneCaptureAtATime) {
   eng::Vec2 camera = centre(l->photoButton());
   h->tap(camera);
   tapRow("category 1");
-  ASSERT_TRUE(l->isGridOpen());
+  ASSERT_TRUE(l->grid().isOpen());
   h->tap(camera); // the grid is open, but nothing is on yet
   EXPECT_FALSE(h->played("sounds/camera.mp3"));
   EXPECT_FALSE(h->first("capture"));
@@ -235,7 +235,7 @@ TEST_P(SalonPhoto, NeedsSomethingOnAndTakesOneCaptureAtATime) {
   for (eng::Node* n : {l->homeButton(), l->nextButton(), l->photoButton(), categoryButton(1),
                        categoryButton(2), categoryButton(3), categoryButton(4)})
     EXPECT_TRUE(n->isVisible()) << n->getName();
-  EXPECT_FALSE(l->isGridOpen());
+  EXPECT_FALSE(l->grid().isOpen());
   EXPECT_EQ(savePhotos().size(), GetParam().saves ? 1u : 0u);
   // The camera works again.
   h->tap(camera);
@@ -273,7 +273,7 @@ TEST_P(SalonHiddenGrid, IsClosedAndItsArrowsWithIt) {
     h->advance(1);
   }
   tapRow("category 4");
-  ASSERT_TRUE(l->isGridOpen());
+  ASSERT_TRUE(l->grid().isOpen());
   eng::Vec2 colour = centre(cell(3, 0, 0));
   eng::Vec2 arrow = centre(l->grid().arrows[0]);
   if (GetParam().byPhoto) {
@@ -284,7 +284,7 @@ TEST_P(SalonHiddenGrid, IsClosedAndItsArrowsWithIt) {
     tapRow(NailColouringLevel::kDone);
     ASSERT_TRUE(h->advanceUntil([&] { return row(salon->firstPay).enabled; }, 5));
   }
-  EXPECT_FALSE(l->isGridOpen());
+  EXPECT_FALSE(l->grid().isOpen());
   h->clearTrace();
   h->tap(colour);
   h->tap(arrow);

@@ -51,7 +51,6 @@ public:
   }
   void done(int n) { finished.push_back(n); }
   using LevelBase::action;
-  using LevelBase::gridCellAt;
   using LevelBase::showLevelUp;
   std::vector<int> finished;
 
@@ -238,12 +237,12 @@ TEST_F(ToolkitTest, HiddenGridIsClosed) {
   auto& g = level->grid();
   eng::Vec2 cell = level->convertToNodeSpace(at(g.cells[0][0][0]));
   int c, p, k;
-  level->gridFun();
-  EXPECT_TRUE(level->gridCellAt(cell, c, p, k));
+  level->grid().showPage();
+  EXPECT_TRUE(level->grid().cellAt(cell, c, p, k));
   g.panel->setVisible(false);
-  EXPECT_FALSE(level->isGridOpen());
-  EXPECT_FALSE(level->gridCellAt(cell, c, p, k));
-  level->turnGridPage(+1);
+  EXPECT_FALSE(level->grid().isOpen());
+  EXPECT_FALSE(level->grid().cellAt(cell, c, p, k));
+  level->grid().turnPage(+1);
   EXPECT_EQ(g.page, 0);
 }
 
