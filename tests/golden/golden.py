@@ -24,6 +24,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -250,7 +251,13 @@ def main():
     os.makedirs(work, exist_ok=True)
     wanted, problems = take(os.path.abspath(a.binary), os.path.abspath(a.content), work,
                             max(1, a.jobs))
-    return renew(wanted, problems) if a.renew else check(wanted, problems, work)
+    status = renew(wanted, problems) if a.renew else check(wanted, problems, work)
+    if status == 0:
+        # The runs' shots and logs are kept only to look into a failure.
+        for name in os.listdir(work):
+            if re.fullmatch(r"start|level\d+", name):
+                shutil.rmtree(os.path.join(work, name), ignore_errors=True)
+    return status
 
 
 if __name__ == "__main__":
