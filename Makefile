@@ -3,9 +3,15 @@
 # missing (scripts/install-deps.sh), then configures and builds in parallel.
 
 JOBS ?= $(shell nproc)
+# Every nested build (the fuzz targets, the benchmarks, the shots) takes as
+# many jobs as the outer one.
+export JOBS
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+# Debian's python3 has PIL; another python on the PATH may not.
+PIL_PYTHON := $(shell [ -x /usr/bin/python3 ] && echo /usr/bin/python3 || echo python3)
 
-.PHONY: all deps build build-asan play test test-fast bench content content-check fuzz shots format clean
+.PHONY: all deps build build-asan build-fuzz play test check test-fast bench content \
+	content-check fuzz shots golden format clean
 
 all: build
 
@@ -21,24 +27,44 @@ define configure
 	@cmake --preset $(2) >/dev/null
 endef
 
+# On a terminal Ninja keeps to one status line; elsewhere (CI, a log) it
+# prints only what the compiler says, not a line per step.
+define compile
+	@if [ -t 1 ]; then cmake --build --preset $(1) -j $(JOBS) $(2); \
+	else cmake --build --preset $(1) -j $(JOBS) $(2) -- --quiet; fi
+endef
+
 build: deps
 	$(call configure,build,default)
-	@cmake --build --preset default -j $(JOBS)
+	$(call compile,default)
 
 build-asan: deps
 	$(call configure,build-asan,asan)
-	@cmake --build --preset asan -j $(JOBS)
+	$(call compile,asan)
+
+# The libFuzzer targets with clang; Fuzz.Smoke in the suite runs them.
+build-fuzz: deps
+	@bash scripts/fuzz.sh build
 
 # Options for the game: make play ARGS="--level 3" (see build/lumarelle --help).
 ARGS ?=
 
-play: build
+# The game alone first: the tests and benchmarks wait for `make build`.
+play: deps
+	$(call configure,build,default)
+	$(call compile,default,--target lumarelle)
 	@bash scripts/play.sh $(ARGS)
 
-# The whole suite on the optimised build, then again under the sanitizers.
-test: build build-asan
-	cd build && ctest $(CTEST_FLAGS)
-	cd build-asan && ctest $(CTEST_FLAGS) -LE no-asan
+# Everything CI runs: the whole suite on the optimised build (with the fuzz
+# smoke run), then again under the sanitizers. One line per suite, the whole
+# output of whatever fails, and "N passed, N failed" last.
+test: build build-asan build-fuzz
+	@python3 scripts/suite.py --jobs $(JOBS) build build-asan:no-asan
+
+# The everyday loop: the optimised build and its suite, without the fuzz
+# build and the sanitizer tree.
+check: build
+	@python3 scripts/suite.py --jobs $(JOBS) build:fuzz
 
 test-fast: build
 	cd build && ctest $(CTEST_FLAGS)
@@ -58,6 +84,12 @@ fuzz: deps
 
 shots: build
 	@bash scripts/shots.sh
+
+# Renews the reference pictures of the golden test (tests/golden/pictures/)
+# after a change to the look that is meant; commit them with it.
+golden: build
+	@$(PIL_PYTHON) tests/golden/golden.py --binary build/lumarelle --content content \
+	  --work build/golden --jobs $(JOBS) --renew
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

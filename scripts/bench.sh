@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD_DIR:-build}" # another build folder for developers
-cmake --build "$build" --target engine_bench lumarelle -j "$(nproc)" >/dev/null
+cmake --build "$build" --target engine_bench lumarelle -j "${JOBS:-$(nproc)}" >/dev/null
 bench="./$build/tests/engine_bench"
 
 if [ $# -gt 0 ]; then

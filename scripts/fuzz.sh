@@ -3,6 +3,10 @@
 #
 #   scripts/fuzz.sh smoke [TARGET...]   a few seconds each (the test suite)
 #   scripts/fuzz.sh long  [TARGET...]   FUZZ_SECONDS each (default 300; make fuzz)
+#   scripts/fuzz.sh build [TARGET...]   only build them (make test, before the suite)
+#
+# JOBS (default: every core) is both the build's jobs and, in the smoke run,
+# how many targets run at once; the long run takes one target at a time.
 #
 # Each target starts from its committed corpus (tests/fuzz/corpus/<target>/,
 # only read) and keeps what it finds in build-fuzz/corpus/<target>/. A crash
@@ -15,10 +19,15 @@ shift || true
 case "$mode" in
   smoke) seconds="${FUZZ_SECONDS:-4}" ;;
   long) seconds="${FUZZ_SECONDS:-300}" ;;
-  *) echo "usage: scripts/fuzz.sh smoke|long [TARGET...]" >&2; exit 2 ;;
+  build) seconds=0 ;;
+  *) echo "usage: scripts/fuzz.sh smoke|long|build [TARGET...]" >&2; exit 2 ;;
 esac
 case "$seconds" in
   '' | *[!0-9]*) echo "fuzz: FUZZ_SECONDS takes whole seconds" >&2; exit 2 ;;
+esac
+jobs="${JOBS:-$(nproc)}"
+case "$jobs" in
+  '' | 0 | *[!0-9]*) echo "fuzz: JOBS takes a whole number of jobs" >&2; exit 2 ;;
 esac
 
 all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
@@ -53,26 +62,46 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DLUMARELLE_FUZZ=ON >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
 fi
-cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$build/build.log" 2>&1 ||
+cmake --build "$build" --target "${targets[@]}" -j "$jobs" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 1; }
+[ "$mode" = build ] && exit 0
 
 mkdir -p "$build/artifacts"
-failed=()
-for t in "${targets[@]}"; do
-  seeds="tests/fuzz/corpus/$t"
-  found="$build/corpus/$t"
+# One target; its log is printed only when it fails.
+run_target() {
+  local t="$1" seeds="tests/fuzz/corpus/$1" found="$build/corpus/$1"
   mkdir -p "$found"
-  echo "fuzz: $t for ${seconds}s"
   if ! ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
     "$build/tests/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$found" "$seeds" >"$build/$t.log" 2>&1; then
+    echo "fuzz: $t FAILED after up to ${seconds}s:"
     tail -60 "$build/$t.log"
-    failed+=("$t")
-  else
-    grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" "$build/$t.log" | tail -2 || true
+    return 1
   fi
+  echo "fuzz: $t ran ${seconds}s, $(grep -E "^stat::number_of_executed_units" "$build/$t.log" |
+    tail -1 | sed 's/.*: *//') inputs"
+}
+
+# The smoke run takes JOBS targets at once; the long run one at a time, each
+# with the whole machine's attention.
+at_once=1
+[ "$mode" = smoke ] && at_once="$jobs"
+failed=()
+pids=()
+names=()
+wait_first() {
+  if ! wait "${pids[0]}"; then failed+=("${names[0]}"); fi
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+}
+for t in "${targets[@]}"; do
+  [ ${#pids[@]} -ge "$at_once" ] && wait_first
+  run_target "$t" &
+  pids+=($!)
+  names+=("$t")
 done
+while [ ${#pids[@]} -gt 0 ]; do wait_first; done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: failures in ${failed[*]} (inputs in $build/artifacts/)" >&2

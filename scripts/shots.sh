@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${SHOTS_BUILD_DIR:-build}"
-cmake --build "$build" --target lumarelle -j "$(nproc)" >/dev/null
+cmake --build "$build" --target lumarelle -j "${JOBS:-$(nproc)}" >/dev/null
 game="./$build/lumarelle"
 out="$build/shots"
 rm -rf "$out"

@@ -74,5 +74,5 @@ else()
   # A few seconds of each target; builds build-fuzz with clang when needed.
   add_test(NAME Fuzz.Smoke COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh smoke
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(Fuzz.Smoke PROPERTIES LABELS no-asan TIMEOUT 1200 RUN_SERIAL TRUE)
+  set_tests_properties(Fuzz.Smoke PROPERTIES LABELS "no-asan;fuzz" TIMEOUT 1200 RUN_SERIAL TRUE)
 endif()
