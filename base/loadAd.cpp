@@ -133,7 +133,7 @@ void loadAd::showImage() {
                          settings().setBoolForKey("isOnLoading", false);
                          SendMessageWithParams("showAd");
                          setSceneScale(adHost_);
-                         eng::log("i am back form another hell");
+                         eng::logDebug("i am back form another hell");
                          removeLoadingScreen();
                          enableHostMenu();
                        })));
@@ -149,7 +149,7 @@ void loadAd::showImage() {
                             settings().setBoolForKey("isOnLoading", false);
                             SendMessageWithParams("showAd");
                             setSceneScale(adHost_);
-                            eng::log("i am back form hell");
+                            eng::logDebug("i am back form hell");
                           }),
                           eng::delay(0.2), eng::call([this] {
                             removeLoadingScreen();
@@ -169,7 +169,7 @@ void loadAd::enableHostMenu() {
 }
 
 void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
-  eng::log("i am called onCloseReturn");
+  eng::logDebug("i am called onCloseReturn");
   if (auto bar = progressBar_.lock()) bar->stopAllActions();
   setSceneScale(adHost_);
   settings().setBoolForKey("isOnLoading", false);
@@ -178,5 +178,5 @@ void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
 }
 
 void loadAd::returnFromAD(eng::Node*, const bridge::Value&) {
-  eng::log("i am called returnFromAD");
+  eng::logDebug("i am called returnFromAD");
 }
