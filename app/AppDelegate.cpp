@@ -14,7 +14,7 @@ AppDelegate* gApp = nullptr;
 } // namespace
 
 AppDelegate* AppDelegate::nativeStart() {
-  eng::log("main: native start");
+  eng::logDebug("main: native start");
   if (!gApp) gApp = new AppDelegate(); // lives as long as the process
   levels::install();
   return gApp;

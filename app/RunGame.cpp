@@ -93,6 +93,8 @@ const std::vector<RunOption>& runOptionTable() {
        TEXT_OPTION(content)},
       {"--data", "DIR", "$XDG_DATA_HOME/lumarelle, else ~/.local/share/lumarelle",
        "the writable folder (settings, captures, downloads)", TEXT_OPTION(data)},
+      {"--pictures", "DIR", "in a window the user's pictures folder, else DATA/pictures",
+       "where the photos saved in the levels go", TEXT_OPTION(pictures)},
       {"--promo-server", "URL", "$LUMARELLE_PROMO_SERVER, else none: the plain variants",
        "the promotion server (http or https)", TEXT_OPTION(promoServer)},
       {"--privacy-url", "URL", "$LUMARELLE_PRIVACY_URL, else the server's /privacy/",
@@ -155,6 +157,8 @@ const std::vector<RunOption>& runOptionTable() {
        }},
       {"--list-walkthroughs", nullptr, nullptr, "print the screens that have a walkthrough",
        SWITCH_OPTION(listWalkthroughs)},
+      {"--verbose", nullptr, nullptr, "debug lines in the log too (as LUMARELLE_LOG=debug)",
+       SWITCH_OPTION(verbose)},
       {"--version", nullptr, nullptr, "print the version", SWITCH_OPTION(version)},
       {"--help", nullptr, nullptr, "print this help (also -h)", SWITCH_OPTION(help)},
   };
@@ -359,6 +363,11 @@ void watchUntil(const std::string& until) {
 } // namespace
 
 int runGame(const RunOptions& o) {
+  const char* level = std::getenv("LUMARELLE_LOG");
+  if (o.verbose || (level && std::string(level) == "debug"))
+    eng::setLogLevel(eng::LogLevel::Debug);
+  else if (level && *level && std::string(level) != "info")
+    eng::log("LUMARELLE_LOG=%s is no log level (debug, info): logging at info", level);
   if (o.listWalkthroughs) {
     for (auto& name : autoplay::playableScreens()) std::printf("%s\n", name.c_str());
     return 0;
@@ -386,6 +395,12 @@ int runGame(const RunOptions& o) {
   // it while the window's OpenGL driver loads, once the display is known to
   // work: without one the run ends before it has touched the data folder.
   std::string data = o.data.empty() ? defaultData() : o.data;
+  // A player in a window keeps photos where the desktop keeps pictures. A
+  // headless run is a test or a tool, and the monkey presses the photo
+  // buttons by the dozen: their photos stay in the data folder.
+  std::string pictures = o.pictures;
+  if (pictures.empty() && (o.headless || o.monkey > 0))
+    pictures = (fs::path(data) / "pictures").string();
   eng::Services s;
   // One seed drives both the game's own draws and the monkey's input.
   std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
@@ -414,7 +429,7 @@ int runGame(const RunOptions& o) {
     // store and privacy links by the hundred: no browser opens.
     desktop::DesktopUrlOpener::Options urls;
     if (o.monkey > 0) urls.display = false;
-    s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds);
+    s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds, pictures);
     s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
 #endif
   };
@@ -441,10 +456,6 @@ int runGame(const RunOptions& o) {
   }
   prepare();
 #endif
-  // The monkey presses the photo buttons too: its photos stay in the data
-  // folder. Set here, when no thread of the window's start reads the
-  // environment any more.
-  if (o.monkey > 0) ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
 
 #if defined(HAVE_PLATFORM_SDL)
   if (window) {
@@ -509,17 +520,25 @@ int runGame(const RunOptions& o) {
   if (player || monkey || shots) d.setFrameHook(playOneFrame);
   watchUntil(o.until);
 
+  // Why the run stopped, when no one ended the game: its game time ran out
+  // or the monkey finished.
+  enum class Stop { GameEnded, Time, Monkey } stop = Stop::GameEnded;
+  // Headless time is not a player's: a run waiting for a screen that never
+  // comes would spin for ever, so it gets a cap.
+  double limit = o.seconds;
+  if (o.headless && limit < 0 && !o.until.empty() && !monkey) limit = kHeadlessUntilCapSeconds;
   bool windowed = false;
 #if defined(HAVE_PLATFORM_SDL)
   if (window) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
-    double limit = o.seconds;
-    auto hook = [&playOneFrame, &monkeyFinished, monkey, limit] {
+    auto hook = [&playOneFrame, &monkeyFinished, &stop, monkey, limit] {
       auto& dir = eng::Director::instance();
       playOneFrame();
-      if ((limit >= 0 && dir.getGameTime() >= limit - 1e-9) || (monkey && monkeyFinished()))
-        dir.end(0);
+      if (dir.hasEnded()) return;
+      if (limit >= 0 && dir.getGameTime() >= limit - 1e-9) stop = Stop::Time;
+      if (monkey && monkeyFinished()) stop = Stop::Monkey;
+      if (stop != Stop::GameEnded) dir.end(0);
     };
     d.setFrameHook(hook);
     window->run();
@@ -527,15 +546,29 @@ int runGame(const RunOptions& o) {
 #endif
   if (!windowed) {
     headless::LoopOptions loop;
-    loop.maxSeconds = o.seconds;
+    loop.maxSeconds = limit;
     if (monkey) loop.shouldStop = monkeyFinished;
     headless::runLoop(loop);
+    if (!d.hasEnded()) stop = monkey && monkeyFinished() ? Stop::Monkey : Stop::Time;
   }
   if (plainMonkey) std::printf("%s\n", plainMonkey->summary().c_str());
   if (deepMonkey) std::printf("%s\n", deepMonkey->summary().c_str());
 
-  int status = d.hasEnded() ? d.exitStatus() : 0;
-  if (!o.until.empty() && !gReached) status = 1;
+  int status = d.hasEnded() ? d.exitStatus() : kExitOk;
+  if (!o.until.empty() && !gReached) {
+    status = kExitFailed;
+    const char* u = o.until.c_str();
+    if (stop == Stop::Time && o.seconds < 0)
+      eng::log("--until %s: not reached within the %.0f s of game time a headless run is given; "
+               "--seconds S gives it longer",
+               u, limit);
+    else if (stop == Stop::Time)
+      eng::log("--until %s: not reached within --seconds %g", u, limit);
+    else if (stop == Stop::Monkey)
+      eng::log("--until %s: not reached before the monkey finished its %ld events", u, o.monkey);
+    else
+      eng::log("--until %s: the game ended before it was reached", u);
+  }
   if (!d.hasEnded()) d.end(status);
   eng::Trace::instance().setObserver(nullptr);
   eng::Trace::instance().closeFile();

@@ -43,9 +43,9 @@ void loadBanner::setSceneScale(eng::Node* layer) {
     return;
   }
   SendMessageWithParams("showAd");
-  eng::log("ad size form java %f", adData);
-  eng::log("device scene height %d", deviceHeight);
-  eng::log("scale of scene %f", scale);
+  eng::logDebug("ad size form java %f", adData);
+  eng::logDebug("device scene height %d", deviceHeight);
+  eng::logDebug("scale of scene %f", scale);
   layer->setAnchorPoint({0, 0});
   layer->setScaleY(scale);
 }

@@ -139,7 +139,7 @@ void loadAd::showImage() {
                          settings().setBoolForKey("isOnLoading", false);
                          SendMessageWithParams("showAd");
                          setSceneScale(adHost_);
-                         eng::log("i am back form another hell");
+                         eng::logDebug("i am back form another hell");
                          removeLoadingScreen();
                          enableHostMenu();
                        })));
@@ -155,7 +155,7 @@ void loadAd::showImage() {
                             settings().setBoolForKey("isOnLoading", false);
                             SendMessageWithParams("showAd");
                             setSceneScale(adHost_);
-                            eng::log("i am back form hell");
+                            eng::logDebug("i am back form hell");
                           }),
                           eng::delay(0.2), eng::call([this] {
                             removeLoadingScreen();
@@ -175,7 +175,7 @@ void loadAd::enableHostMenu() {
 }
 
 void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
-  eng::log("i am called onCloseReturn");
+  eng::logDebug("i am called onCloseReturn");
   if (auto bar = progressBar_.lock()) bar->stopAllActions();
   setSceneScale(adHost_);
   settings().setBoolForKey("isOnLoading", false);
@@ -184,5 +184,5 @@ void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
 }
 
 void loadAd::returnFromAD(eng::Node*, const bridge::Value&) {
-  eng::log("i am called returnFromAD");
+  eng::logDebug("i am called returnFromAD");
 }

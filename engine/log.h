@@ -1,6 +1,12 @@
 // The debug log: free text lines on standard error, prefixed with the game
 // time when a director runs. Nothing in the game depends on what is logged.
 //
+// Two levels: `log` is for what a user can act on (a server that did not
+// answer, a store that could not be opened, content that is missing) and is
+// always shown; `logDebug` is the game's own chatter (which callback ran,
+// the numbers behind a scaled scene), shown only at LogLevel::Debug. A sink
+// set by a test receives the lines of both levels.
+//
 // Log lines quote outside input (server answers, bridge messages, file
 // contents), so every line is made printable on its way out: control
 // characters, C1 controls and bytes that are not UTF-8 are written as \xNN
@@ -23,6 +29,7 @@ struct LogState {
   std::set<std::string> onceKeys;
   std::function<void(const std::string&)> sink; // tests may capture lines
   bool quiet = false;                           // --quiet runs keep stderr clean
+  bool debug = false;                           // debug lines on stderr too
 };
 inline LogState& logState() {
   static LogState state;
@@ -82,14 +89,17 @@ inline std::string printableLogText(const std::string& text) {
   return out;
 }
 
-inline void logLine(const std::string& raw) {
+enum class LogLevel { Info, Debug };
+
+inline void logLine(const std::string& raw, LogLevel level = LogLevel::Info) {
   const std::string line = printableLogText(raw);
   auto& s = detail::logState();
   std::function<void(const std::string&)> sink;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     sink = s.sink;
-    if (!s.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!s.quiet && (level == LogLevel::Info || s.debug))
+      std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (sink) sink(line);
 }
@@ -107,6 +117,19 @@ log(const char* format, ...) {
   logLine(buffer);
 }
 
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+inline void
+logDebug(const char* format, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  logLine(buffer, LogLevel::Debug);
+}
+
 // Logs a line only the first time `key` is seen in this process (missing
 // content, an unsupported call on a backend).
 inline void logOnce(const std::string& key, const std::string& line) {
@@ -122,6 +145,13 @@ inline void setLogSink(std::function<void(const std::string&)> sink) {
   auto& s = detail::logState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.sink = std::move(sink);
+}
+
+// Info (the default) or Debug: whether debug lines reach standard error.
+inline void setLogLevel(LogLevel level) {
+  auto& s = detail::logState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.debug = level == LogLevel::Debug;
 }
 
 inline void setLogQuiet(bool quiet) {

@@ -424,8 +424,8 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
     if (!acted && buttonHidden && link_ && link_->isVisible() &&
         inBox(link_, inParentOf(link_, world))) {
       link_->setVisible(false);
-      eng::log("current opacity = %d", link_->getOpacity());
-      eng::log("me clicked");
+      eng::logDebug("current opacity = %d", link_->getOpacity());
+      eng::logDebug("me clicked");
       disableSceneTouch();
       const std::string page = promo::privacyPolicyAddress();
       if (page.empty())

@@ -19,6 +19,10 @@ fi
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
+# The game's runs (the window's play-through saves photos) keep to the build tree.
+# shellcheck source=scripts/own-home.sh
+source scripts/own-home.sh
+own_home "$build/bench-home"
 
 # Every benchmark runs in a process of its own, so one that crashes is listed
 # as such and the others still report. A captured frame and its plain SDL

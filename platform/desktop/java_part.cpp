@@ -118,7 +118,8 @@ std::optional<fs::path> copyPhotoInto(const fs::path& source, const fs::path& fo
 
 // ------------------------------------------------------------ the Java part
 
-DesktopJavaPart::DesktopJavaPart(bool answerAds) : answerAds_(answerAds) {}
+DesktopJavaPart::DesktopJavaPart(bool answerAds, fs::path pictures)
+    : answerAds_(answerAds), pictures_(std::move(pictures)) {}
 
 DesktopJavaPart::~DesktopJavaPart() {
   if (auto b = banner_.lock()) b->removeFromParent();
@@ -302,7 +303,8 @@ void DesktopJavaPart::closeInterstitial() {
 void DesktopJavaPart::savePhoto() {
   fs::path source =
       fs::path(eng::Director::instance().files().getWritablePath()) / "GalleryImageName.png";
-  auto saved = copyPhotoInto(source, picturesFolder(), std::time(nullptr));
+  auto saved =
+      copyPhotoInto(source, pictures_.empty() ? picturesFolder() : pictures_, std::time(nullptr));
   if (saved) eng::log("photo saved to %s", saved->string().c_str());
   // What the phone's gallery says as a short message: the child sees the
   // photo went somewhere (the capture itself shows the frame for one frame).

@@ -10,8 +10,9 @@
 //   touch meanwhile, then the answer "onCloseReturn". A load without a request
 //   shows nothing and answers nothing.
 // - "savePhoto": copies "GalleryImageName.png" from the writable folder into
-//   the user's pictures folder under a new name, and says so (or that it
-//   could not) in a notice at the bottom of the screen for 2 s.
+//   the pictures folder (the one given, else the user's) under a new name,
+//   and says so (or that it could not) in a notice at the bottom of the
+//   screen for 2 s.
 //
 // Without advertising (`answerAds` false, the --no-ads run) nothing is drawn
 // or answered; photos are still saved. Answers are handed over from `poll()`
@@ -46,7 +47,9 @@ std::optional<std::filesystem::path> copyPhotoInto(const std::filesystem::path& 
 
 class DesktopJavaPart : public eng::JavaTransport {
 public:
-  explicit DesktopJavaPart(bool answerAds = true);
+  // `pictures`: where saved photos go; empty: the user's pictures folder,
+  // looked up at each save.
+  explicit DesktopJavaPart(bool answerAds = true, std::filesystem::path pictures = {});
   ~DesktopJavaPart() override;
 
   bool send(const std::string& envelope) override;
@@ -76,6 +79,7 @@ private:
   void savePhoto();
 
   bool answerAds_;
+  std::filesystem::path pictures_;
   std::vector<Message> inbox_;
   std::vector<std::string> outbox_;
 

@@ -64,7 +64,10 @@ bool initVideo(std::string& why) {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     std::string name = SDL_GetVideoDriver(i);
     if (!driverCanShowAWindow(name)) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    // Above the environment: SDL_VIDEODRIVER set but empty counts as unset
+    // here, and SDL would otherwise take it for "any driver", the ones that
+    // draw nowhere included.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ok) tried += (tried.empty() ? "" : "; ") + name + ": " + SDL_GetError();
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);

@@ -9,12 +9,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace harness {
 
 std::string sourceDir() {
   return LUMARELLE_SOURCE_DIR;
 }
+
+namespace {
+// A test keeps to the build tree: whatever a run saves in a home folder (a
+// photo in the pictures folder, a library's own files) lands in the build's
+// test home, never in the user's. Set before main, while no thread runs.
+[[maybe_unused]] const bool kOwnHome = [] {
+  const std::string home = LUMARELLE_TEST_HOME;
+  std::error_code ec;
+  std::filesystem::create_directories(home, ec);
+  ::setenv("HOME", home.c_str(), 1);
+  for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME", "/.config"},
+                           {"XDG_DATA_HOME", "/.local/share"},
+                           {"XDG_CACHE_HOME", "/.cache"},
+                           {"XDG_STATE_HOME", "/.local/state"},
+                           {"XDG_PICTURES_DIR", "/Pictures"}})
+    ::setenv(name, (home + sub).c_str(), 1);
+  return true;
+}();
+} // namespace
 
 Harness::Harness(Options o) {
   namespace fs = std::filesystem;

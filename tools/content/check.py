@@ -25,13 +25,30 @@ LEVEL_CLASSES = [
 ]
 
 
+def own_home(home):
+    """The environment of a run that keeps to its folder: HOME, the XDG folders and the
+    pictures folder all inside `home`, so nothing lands in the user's."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env["HOME"] = home
+    for name, sub in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                      ("XDG_CACHE_HOME", ".cache"), ("XDG_STATE_HOME", ".local/state"),
+                      ("XDG_PICTURES_DIR", "Pictures")):
+        env[name] = os.path.join(home, sub)
+    return env
+
+
 def run(binary, content, args):
     """Plays one run; returns whether it reached its end and its trace records."""
-    with tempfile.TemporaryDirectory(prefix="lumarelle-check-") as tmp:
+    # The run's folder sits in the build tree, next to the program.
+    where = os.path.dirname(os.path.abspath(binary))
+    with tempfile.TemporaryDirectory(prefix="content-check-", dir=where) as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         cmd = [binary, "--headless", "--no-ads", "--content", content, "--data", tmp,
                "--trace", trace, "--seed", "1"] + args
-        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=900)
+        proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=900,
+                              env=own_home(os.path.join(tmp, "home")))
         records = []
         if os.path.exists(trace):
             with open(trace, encoding="utf-8", errors="replace") as f:

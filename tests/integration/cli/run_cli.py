@@ -51,67 +51,88 @@ def main():
     os.makedirs(os.path.join(sparse, "scenes"), exist_ok=True)
     missing = os.path.join(a.work, "no-such-pack")
 
-    # (what, command, working folder, wanted status: "fail", "usage" or "ok",
-    #  texts the one line of standard error holds, or None to skip that check,
-    #  texts standard output holds)
+    # Each case: what it shows, the command, the wanted status ("fail", "usage" or "ok"),
+    # and what it must print: "line", texts the one line of standard error holds ([]: no
+    # line at all); "has" / "lacks", texts standard error holds among other lines or does
+    # not hold; "out", texts standard output holds. "cwd" is the working folder.
     d = lambda n: ["--data", folder(n)]
+    quiet_run = [binary, "--headless", "--content", sparse, "--seconds", "1"]
     cases = [
-        ("no display", [binary, "--content", content] + d("d1"), a.work, "fail",
-         ["no display", "--headless"], []),
-        ("no content pack at the named folder",
-         [binary, "--headless", "--content", missing, "--seconds", "5"] + d("d2"),
-         a.work, "fail", ["no content pack", missing, "--content"], []),
-        ("no content pack next to the program",
-         [os.path.join(alone, "lumarelle"), "--headless", "--seconds", "5"] + d("d3"), alone,
-         "fail", ["no content pack", alone, "--content"], []),
-        ("headless with nothing to end it", [binary, "--headless"] + d("d4"), a.work, "usage",
-         ["--seconds", "--until", "--monkey", "--help"], []),
-        ("a pack lacking single files still runs",
-         [binary, "--headless", "--content", sparse, "--seconds", "1"] + d("d5"),
-         a.work, "ok", None, []),
-        ("an unknown option: one line, no usage", [binary, "--headles"], a.work, "usage",
-         ["--headles", "--help"], []),
-        ("a switch given a value", [binary, "--no-ads=yes", "--headless", "--seconds", "1"],
-         a.work, "usage", ["--no-ads", "no value"], []),
-        ("--opt=value is taken as --opt value",
-         [binary, "--headless", "--content=" + sparse, "--seconds=1",
-          "--data=" + folder("d6")], a.work, "ok", None, []),
-        ("--until a screen that does not exist",
-         [binary, "--headless", "--until", "nosuchscreen"] + d("d7"), a.work, "usage",
-         ["nosuchscreen", "MainMenu", "GamePlaySceneSuccessParty", "levelup", "endpanel"], []),
-        ("--version", [binary, "--version"], a.work, "ok", [], ["lumarelle "]),
-        ("--help: every option, its defaults and the exit codes", [binary, "--help"], a.work,
-         "ok", [], ["--help", "--version", "(default: no limit)", "exit status", "  2  "]),
+        dict(what="no display", cmd=[binary, "--content", content] + d("d1"), status="fail",
+             line=["no display", "--headless"]),
+        dict(what="no display, SDL_VIDEODRIVER set but empty",
+             cmd=[binary, "--content", content] + d("d1"), env={"SDL_VIDEODRIVER": ""},
+             status="fail", line=["no display", "--headless"]),
+        dict(what="no content pack at the named folder",
+             cmd=[binary, "--headless", "--content", missing, "--seconds", "5"] + d("d2"),
+             status="fail", line=["no content pack", missing, "--content"]),
+        dict(what="no content pack next to the program",
+             cmd=[os.path.join(alone, "lumarelle"), "--headless", "--seconds", "5"] + d("d3"),
+             cwd=alone, status="fail", line=["no content pack", alone, "--content"]),
+        dict(what="headless with nothing to end it", cmd=[binary, "--headless"] + d("d4"),
+             status="usage", line=["--seconds", "--until", "--monkey", "--help"]),
+        dict(what="a pack lacking single files still runs", cmd=quiet_run + d("d5"),
+             status="ok", has=["missing "], lacks=["main: native start"]),
+        dict(what="--verbose shows the debug lines", cmd=quiet_run + d("d5") + ["--verbose"],
+             status="ok", has=["main: native start"]),
+        dict(what="LUMARELLE_LOG=debug shows them too", cmd=quiet_run + d("d5"),
+             env={"LUMARELLE_LOG": "debug"}, status="ok", has=["main: native start"]),
+        dict(what="an unknown option: one line, no usage", cmd=[binary, "--headles"],
+             status="usage", line=["--headles", "--help"]),
+        dict(what="a switch given a value", cmd=[binary, "--no-ads=yes", "--headless"],
+             status="usage", line=["--no-ads", "no value"]),
+        dict(what="--opt=value is taken as --opt value",
+             cmd=[binary, "--headless", "--content=" + sparse, "--seconds=1",
+                  "--data=" + folder("d6")], status="ok", has=["missing "]),
+        dict(what="--until a screen that does not exist",
+             cmd=[binary, "--headless", "--until", "nosuchscreen"] + d("d7"), status="usage",
+             line=["nosuchscreen", "MainMenu", "GamePlaySceneSuccessParty", "levelup",
+                   "endpanel"]),
+        dict(what="--until not reached by --seconds",
+             cmd=quiet_run + ["--until", "levelup"] + d("d8"), status="fail",
+             has=["--until levelup", "not reached", "--seconds 1"]),
+        dict(what="headless --until alone stops at its cap",
+             cmd=[binary, "--headless", "--content", sparse, "--until", "endpanel"] + d("d9"),
+             status="fail", has=["--until endpanel", "not reached", "3600 s"]),
+        dict(what="--version", cmd=[binary, "--version"], status="ok", line=[],
+             out=["lumarelle "]),
+        dict(what="--help: every option, its defaults and the exit codes",
+             cmd=[binary, "--help"], status="ok", line=[],
+             out=["--help", "--version", "(default: no limit)", "exit status", "  2  "]),
     ]
     failed = []
-    for what, command, cwd, wanted, texts, out_texts in cases:
+    for c in cases:
+        what = c["what"]
         try:
-            status, out, err = run(command, cwd)
+            status, out, err = run(c["cmd"], c.get("cwd", a.work), c.get("env"))
         except subprocess.TimeoutExpired:
             failed.append("%s: did not end within %d s" % (what, LIMIT_SECONDS))
             continue
         lines = [l for l in err.splitlines() if l.strip()]
         problems = []
+        wanted = c["status"]
         if wanted == "ok" and status != 0:
             problems.append("status %d, wanted 0" % status)
         if wanted == "fail" and status in (0, 2):
             problems.append("status %d, wanted a failing one other than the usage's 2" % status)
         if wanted == "usage" and status != 2:
             problems.append("status %d, wanted 2" % status)
-        if texts == []:
-            if lines:
-                problems.append("%d lines on standard error, wanted none" % len(lines))
-        elif texts is not None:
-            if len(lines) != 1:
-                problems.append("%d lines on standard error, wanted one" % len(lines))
-            for t in texts:
+        if "line" in c:
+            if len(lines) != min(1, len(c["line"])):
+                problems.append("%d lines on standard error, wanted %s" %
+                                (len(lines), "one" if c["line"] else "none"))
+            for t in c["line"]:
                 if not any(t in l for l in lines):
                     problems.append("no line holds %r" % t)
-        for t in out_texts:
+        for t in c.get("has", []):
+            if t not in err:
+                problems.append("standard error does not hold %r" % t)
+        for t in c.get("lacks", []):
+            if t in err:
+                problems.append("standard error holds %r" % t)
+        for t in c.get("out", []):
             if t not in out:
                 problems.append("standard output does not hold %r" % t)
-        if wanted == "ok" and texts is None and not any(l.startswith("missing ") for l in lines):
-            problems.append("no 'missing' record for the pack's absent files")
         if problems:
             failed.append("%s: %s\n    stderr: %s" % (what, "; ".join(problems),
                                                      "\n            ".join(lines[:8])))
