@@ -238,14 +238,11 @@ void Recorder::line(const std::string& text) {
   }
 }
 
-void Recorder::input(double t, const eng::Director::Input& in) {
+std::string inputLine(double t, const eng::Director::Input& in) {
   char time[32];
   std::snprintf(time, sizeof time, "%.4f", t);
   std::string out = std::string("{\"t\":") + time + ",\"kind\":";
-  if (in.isKey) {
-    if (in.key != eng::KeyCode::Back || !in.pressed) return;
-    return line(out + "\"back\"}");
-  }
+  if (in.isKey) return in.key == eng::KeyCode::Back && in.pressed ? out + "\"back\"}" : "";
   Kind kind = in.phase == eng::TouchPhase::Began   ? Kind::Down
               : in.phase == eng::TouchPhase::Moved ? Kind::Move
               : in.phase == eng::TouchPhase::Ended ? Kind::Up
@@ -253,7 +250,12 @@ void Recorder::input(double t, const eng::Director::Input& in) {
   out += std::string("\"") + kindName(kind) + "\",\"x\":" + number(in.point.x) +
          ",\"y\":" + number(in.point.y);
   if (in.id != 0) out += ",\"finger\":" + std::to_string(in.id);
-  line(out + "}");
+  return out + "}";
+}
+
+void Recorder::input(double t, const eng::Director::Input& in) {
+  std::string text = inputLine(t, in);
+  if (!text.empty()) line(text);
 }
 
 void Recorder::close(double t) {

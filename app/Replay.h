@@ -62,6 +62,11 @@ bool parse(std::string_view text, File& out, std::string& error);
 // Reads the file at `path`; `error` also covers a file that cannot be read.
 bool load(const std::string& path, File& out, std::string& error);
 
+// The line for an input as the frame at game time `t` delivers it; "" for
+// what a replay file leaves out (back-key releases: the game reacts to the
+// press, and a replay sends both; other keys).
+std::string inputLine(double t, const eng::Director::Input& in);
+
 // Writes the input of a run as a replay file, a line at once (a run that
 // crashes leaves every input up to the crash).
 class Recorder {
@@ -69,8 +74,7 @@ public:
   ~Recorder();
   // `runRecord` is the JSON object of the first line.
   bool open(const std::string& path, const std::string& runRecord, std::string& error);
-  // An input as the frame at game time `t` delivers it. Back-key releases
-  // are left out: the game reacts to the press, and a replay sends both.
+  // An input as the frame at game time `t` delivers it (see inputLine).
   void input(double t, const eng::Director::Input& in);
   // The "end" line.
   void close(double t);
