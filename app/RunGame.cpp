@@ -4,6 +4,7 @@
 // screenshots, stop conditions).
 #include "app/AppDelegate.h"
 #include "app/Monkey.h"
+#include "app/Replay.h"
 #include "app/RunOptions.h"
 #include "app/Walkthroughs.h"
 #include "base/Autoplay.h"
@@ -37,7 +38,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -144,17 +147,29 @@ const std::vector<RunOption>& runOptionTable() {
          o.monkey = n;
          return true;
        }},
-      {"--seed", "S", "the clock", "the seed of the game's draws and the monkey's input",
+      {"--seed", "S", "one picked at random, in the trace's first record",
+       "the seed of the game's draws and the monkey's input",
        [](RunOptions& o, const std::string& v, std::string& error) {
          char* end = nullptr;
          errno = 0;
          unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-         if (v.empty() || *end || errno || v[0] == '-')
-           return error = "--seed takes a number", false;
+         // Up to the largest whole number a JSON reader takes back.
+         if (v.empty() || *end || errno || v[0] == '-' ||
+             n > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+           return error = "--seed takes a number from 0 to 9223372036854775807", false;
          o.seed = n;
          o.seedGiven = true;
          return true;
        }},
+      {"--record", "FILE", nullptr,
+       "write every touch and back key with its game time, and the seed,\n"
+       "as JSON Lines, for --replay",
+       TEXT_OPTION(record)},
+      {"--replay", "FILE", nullptr,
+       "play the input of a --record file (or a hand-written one) at its\n"
+       "frames, with its seed, --level, --no-ads and --until unless given;\n"
+       "headless, the run ends with the file",
+       TEXT_OPTION(replay)},
       {"--list-walkthroughs", nullptr, nullptr, "print the screens that have a walkthrough",
        SWITCH_OPTION(listWalkthroughs)},
       {"--verbose", nullptr, nullptr, "debug lines in the log too (as LUMARELLE_LOG=debug)",
@@ -228,6 +243,7 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
       value = argv[++i];
     }
     if (!row->apply(o, value, error)) return false;
+    o.given[row->name] = value;
   }
   if (o.promoServer.empty())
     if (const char* env = std::getenv("LUMARELLE_PROMO_SERVER")) o.promoServer = env;
@@ -236,8 +252,12 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
   // Headless time runs as fast as the machine allows: with nothing to end
   // it, a run would spin a core (and grow its trace) for ever.
   bool runs = !o.help && !o.version && !o.listWalkthroughs;
-  if (runs && o.headless && o.seconds < 0 && o.until.empty() && o.monkey == 0)
-    return error = "--headless needs an end: --seconds S, --until NAME or --monkey N", false;
+  if (runs && o.headless && o.seconds < 0 && o.until.empty() && o.monkey == 0 && o.replay.empty())
+    return error = "--headless needs an end: --seconds S, --until NAME, --monkey N or --replay "
+                   "FILE",
+           false;
+  if (!o.replay.empty() && (o.monkey > 0 || o.autoplay))
+    return error = "--replay plays the file's input: it takes no --monkey or --autoplay", false;
   if (!o.promoServer.empty() && o.promoServer.rfind("http://", 0) != 0 &&
       o.promoServer.rfind("https://", 0) != 0)
     return error = "--promo-server takes an http or https address", false;
@@ -360,9 +380,64 @@ void watchUntil(const std::string& until) {
   });
 }
 
+const RunOption* optionRow(const std::string& name) {
+  for (const RunOption& r : runOptionTable())
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+// The options as given, as one JSON object in name order (a switch is true).
+std::string optionsJson(const RunOptions& o) {
+  std::string out;
+  for (const auto& [name, value] : o.given) {
+    const RunOption* row = optionRow(name);
+    out += (out.empty() ? "" : ",") + eng::jsonQuote(name) + ":" +
+           (row && !row->value ? std::string("true") : eng::jsonQuote(value));
+  }
+  return "{" + out + "}";
+}
+
+// A seed for a run that names none. The clock would make two runs started in
+// the same second the same run; the system's entropy does not.
+std::uint64_t pickSeed() {
+  try {
+    std::random_device entropy;
+    return entropy();
+  } catch (...) {
+    return std::uint64_t(::time(nullptr)) ^ (std::uint64_t(::getpid()) << 20);
+  }
+}
+
+// Takes what a replay file says about its run: the seed, and the options that
+// shape the run, unless the command line names them. False (with `error`) on
+// an option the file gets wrong.
+bool takeReplayedRun(const replay::File& file, RunOptions& o, std::string& error) {
+  for (const char* name : {"--level", "--no-ads", "--until"}) {
+    auto it = file.options.find(name);
+    if (it == file.options.end()) continue;
+    if (o.given.count(name)) {
+      eng::log("replay: %s as the command line says, not as the file does", name);
+      continue;
+    }
+    const RunOption* row = optionRow(name);
+    std::string why;
+    if (!row || !row->apply(o, it->second, why)) return error = "line 1: " + why, false;
+  }
+  if (file.hasSeed && o.seedGiven && o.seed != file.seed)
+    eng::log("replay: seed %llu as the command line says, not the file's %llu",
+             static_cast<unsigned long long>(o.seed), static_cast<unsigned long long>(file.seed));
+  else if (file.hasSeed)
+    o.seed = file.seed, o.seedGiven = true;
+  if (!file.version.empty() && file.version != runVersion())
+    eng::log("replay: recorded by version %s, played by %s; the run may go otherwise",
+             file.version.c_str(), runVersion());
+  return true;
+}
+
 } // namespace
 
-int runGame(const RunOptions& o) {
+int runGame(const RunOptions& given) {
+  RunOptions o = given;
   const char* level = std::getenv("LUMARELLE_LOG");
   if (o.verbose || (level && std::string(level) == "debug"))
     eng::setLogLevel(eng::LogLevel::Debug);
@@ -394,16 +469,41 @@ int runGame(const RunOptions& o) {
   // What the game needs besides the window and its sound. A window run makes
   // it while the window's OpenGL driver loads, once the display is known to
   // work: without one the run ends before it has touched the data folder.
+  std::unique_ptr<replay::Player> replayer;
+  if (!o.replay.empty()) {
+    replay::File file;
+    std::string why;
+    if (!replay::load(o.replay, file, why) || !takeReplayedRun(file, o, why)) {
+      std::fprintf(stderr, "lumarelle: replay file %s: %s\n", o.replay.c_str(), why.c_str());
+      return kExitFailed;
+    }
+    replayer = std::make_unique<replay::Player>(std::move(file));
+  }
+
   std::string data = o.data.empty() ? defaultData() : o.data;
   // A player in a window keeps photos where the desktop keeps pictures. A
   // headless run is a test or a tool, and the monkey presses the photo
   // buttons by the dozen: their photos stay in the data folder.
   std::string pictures = o.pictures;
-  if (pictures.empty() && (o.headless || o.monkey > 0))
+  if (pictures.empty() && (o.headless || o.monkey > 0 || !o.replay.empty()))
     pictures = (fs::path(data) / "pictures").string();
   eng::Services s;
-  // One seed drives both the game's own draws and the monkey's input.
-  std::uint64_t seed = o.seedGiven ? o.seed : std::uint64_t(::time(nullptr));
+  // One seed drives both the game's own draws and the monkey's input; the
+  // trace's first record and the log say which, so any run can be repeated.
+  std::uint64_t seed = o.seedGiven ? o.seed : pickSeed();
+  const std::string options = optionsJson(o);
+  std::unique_ptr<replay::Recorder> recorder;
+  if (!o.record.empty()) {
+    recorder = std::make_unique<replay::Recorder>();
+    std::string why;
+    std::string header = "{\"event\":\"run\",\"seed\":" + std::to_string(seed) +
+                         ",\"version\":" + eng::jsonQuote(runVersion()) +
+                         ",\"options\":" + options + "}";
+    if (!recorder->open(o.record, header, why)) {
+      std::fprintf(stderr, "lumarelle: --record: %s\n", why.c_str());
+      return kExitFailed;
+    }
+  }
   auto prepare = [&] {
     std::error_code ec;
     fs::create_directories(data, ec);
@@ -412,6 +512,13 @@ int runGame(const RunOptions& o) {
     removeLeftoverDownloads(data);
 
     if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
+    eng::log("run: seed %llu%s, version %s", static_cast<unsigned long long>(seed),
+             o.seedGiven ? "" : " (picked; --seed repeats the run)", runVersion());
+    if (replayer)
+      eng::log("replay: %zu inputs from %s", replayer->file().inputs.size(), o.replay.c_str());
+    eng::trace("run", {{"seed", std::int64_t(seed)},
+                       {"version", std::string(runVersion())},
+                       {"options", eng::TraceJson{options}}});
     promo::setServerAddress(o.promoServer);
     if (!o.privacyUrl.empty()) promo::setPrivacyPolicyAddress(o.privacyUrl);
 
@@ -428,7 +535,7 @@ int runGame(const RunOptions& o) {
     // placeholders (none with --no-ads) and saving photos. The monkey taps
     // store and privacy links by the hundred: no browser opens.
     desktop::DesktopUrlOpener::Options urls;
-    if (o.monkey > 0) urls.display = false;
+    if (o.monkey > 0 || replayer) urls.display = false;
     s.java = std::make_unique<desktop::DesktopJavaPart>(!o.noAds, pictures);
     s.urlOpener = std::make_unique<desktop::DesktopUrlOpener>(urls);
 #endif
@@ -504,9 +611,21 @@ int runGame(const RunOptions& o) {
     deepMonkey = std::make_unique<monkey::DeepMonkey>(o.monkey, seed, onStep, onReady);
   } else if (o.monkey > 0) {
     plainMonkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
-  } else if (o.autoplay || shots) {
+  } else if ((o.autoplay || shots) && !replayer) {
     player = std::make_unique<autoplay::Player>(onStep, onReady);
   }
+  if (recorder)
+    d.setInputObserver([&recorder](const eng::Director::Input& in) {
+      recorder->input(eng::Director::instance().getGameTime(), in);
+    });
+  if (replayer)
+    d.setInputSource([&replayer](std::vector<eng::Director::Input>& out) {
+      replayer->fill(eng::Director::instance().getGameTime(), out);
+    });
+  // Headless, the run ends with the replay; in a window the mouse takes over.
+  auto replayOver = [&replayer] {
+    return replayer && replayer->over(eng::Director::instance().getGameTime());
+  };
   const bool monkey = plainMonkey || deepMonkey;
   auto monkeyFinished = [&] {
     return plainMonkey ? plainMonkey->finished() : deepMonkey && deepMonkey->finished();
@@ -522,7 +641,7 @@ int runGame(const RunOptions& o) {
 
   // Why the run stopped, when no one ended the game: its game time ran out
   // or the monkey finished.
-  enum class Stop { GameEnded, Time, Monkey } stop = Stop::GameEnded;
+  enum class Stop { GameEnded, Time, Monkey, Replay } stop = Stop::GameEnded;
   // Headless time is not a player's: a run waiting for a screen that never
   // comes would spin for ever, so it gets a cap.
   double limit = o.seconds;
@@ -532,9 +651,15 @@ int runGame(const RunOptions& o) {
   if (window) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
-    auto hook = [&playOneFrame, &monkeyFinished, &stop, monkey, limit] {
+    bool replaying = bool(replayer);
+    auto hook = [&playOneFrame, &monkeyFinished, &replayOver, &replaying, &stop, monkey, limit] {
       auto& dir = eng::Director::instance();
       playOneFrame();
+      if (replaying && replayOver()) {
+        replaying = false;
+        dir.setInputSource(nullptr);
+        eng::log("replay: the file is over; the mouse plays on");
+      }
       if (dir.hasEnded()) return;
       if (limit >= 0 && dir.getGameTime() >= limit - 1e-9) stop = Stop::Time;
       if (monkey && monkeyFinished()) stop = Stop::Monkey;
@@ -548,8 +673,10 @@ int runGame(const RunOptions& o) {
     headless::LoopOptions loop;
     loop.maxSeconds = limit;
     if (monkey) loop.shouldStop = monkeyFinished;
+    if (replayer) loop.shouldStop = replayOver;
     headless::runLoop(loop);
-    if (!d.hasEnded()) stop = monkey && monkeyFinished() ? Stop::Monkey : Stop::Time;
+    if (!d.hasEnded())
+      stop = monkey && monkeyFinished() ? Stop::Monkey : replayOver() ? Stop::Replay : Stop::Time;
   }
   if (plainMonkey) std::printf("%s\n", plainMonkey->summary().c_str());
   if (deepMonkey) std::printf("%s\n", deepMonkey->summary().c_str());
@@ -564,12 +691,15 @@ int runGame(const RunOptions& o) {
                u, limit);
     else if (stop == Stop::Time)
       eng::log("--until %s: not reached within --seconds %g", u, limit);
+    else if (stop == Stop::Replay)
+      eng::log("--until %s: not reached before the replay file was over", u);
     else if (stop == Stop::Monkey)
       eng::log("--until %s: not reached before the monkey finished its %ld events", u, o.monkey);
     else
       eng::log("--until %s: the game ended before it was reached", u);
   }
   if (!d.hasEnded()) d.end(status);
+  if (recorder) recorder->close(d.getGameTime());
   eng::Trace::instance().setObserver(nullptr);
   eng::Trace::instance().closeFile();
   d.shutdown();

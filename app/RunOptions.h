@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,15 @@ struct RunOptions {
   long monkey = 0;
   std::uint64_t seed = 1;
   bool seedGiven = false;
+  std::string record;   // write the run's input here
+  std::string replay;   // play the input of this file
   bool verbose = false; // debug lines on standard error too
   bool help = false;
   bool version = false;
   bool listWalkthroughs = false;
+  // The options as given, by name ("--level" -> "3"; a switch -> ""): the
+  // trace's run record and a recording's first line carry them.
+  std::map<std::string, std::string> given;
 };
 
 // One command-line option. Parsing and --help both read the table, so an

@@ -100,6 +100,8 @@ void Director::shutdown() {
 void Director::reset(Services s) {
   shutdown();
   frameHook_ = nullptr;
+  inputObserver_ = nullptr;
+  inputSource_ = nullptr;
   audio_.reset();
   settings_.reset();
   services_ = Services{};
@@ -229,7 +231,12 @@ void Director::deliverInput() {
   auto& live = liveTouches_;
   auto q = std::move(input_);
   input_.clear();
+  if (inputSource_) {
+    q.clear();
+    inputSource_(q);
+  }
   for (auto& in : q) {
+    if (inputObserver_) inputObserver_(in);
     if (in.isKey) {
       dispatcher_.dispatchKey(in.key, in.pressed);
       continue;

@@ -152,6 +152,26 @@ public:
   // ---- input from backends (queued, delivered at the next frame)
   void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
   void queueKey(KeyCode code, bool pressed);
+  // One touch or key as a frame delivers it to the listeners.
+  struct Input {
+    bool isKey = false;
+    TouchPhase phase = TouchPhase::Began; // a touch's
+    int id = 0;
+    Vec2 point; // design points
+    KeyCode key = KeyCode::None;
+    bool pressed = false; // a key's
+  };
+  // Sees every input as a frame delivers it, before the listeners do; the
+  // game time is then that of the frame before (what the input's trace
+  // records carry). Recording input for a replay.
+  void setInputObserver(std::function<void(const Input&)> observer) {
+    inputObserver_ = std::move(observer);
+  }
+  // Replaces the backends' input: each frame, `source` fills in what the
+  // frame delivers, and what the backends queued is dropped. Replaying input.
+  void setInputSource(std::function<void(std::vector<Input>&)> source) {
+    inputSource_ = std::move(source);
+  }
   // Converts a window pixel (top-left origin) to design points.
   Vec2 pixelToDesign(double px, double py) const;
   EventDispatcher& getEventDispatcher() { return dispatcher_; }
@@ -223,15 +243,9 @@ private:
   int exitStatus_ = 0;
   bool stepping_ = false;
 
-  struct QueuedInput {
-    bool isKey;
-    TouchPhase phase;
-    int id;
-    Vec2 point;
-    KeyCode key;
-    bool pressed;
-  };
-  std::vector<QueuedInput> input_;
+  std::vector<Input> input_;
+  std::function<void(const Input&)> inputObserver_;
+  std::function<void(std::vector<Input>&)> inputSource_;
   std::map<int, Touch> liveTouches_; // touches down, by id
 
   struct Capture {

@@ -123,7 +123,9 @@ std::string TraceRecord::json() const {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.6g", std::get<double>(v));
       out += buf;
-    } else
+    } else if (auto* raw = std::get_if<TraceJson>(&v))
+      out += raw->text;
+    else
       out += jsonQuote(std::get<std::string>(v));
   }
   return out + "}";

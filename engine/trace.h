@@ -3,6 +3,13 @@
 // settings written, HTTP, downloads, captures, popups, missing content, quit).
 // Each record carries the game time `t` in seconds and an `event`. Tests read
 // the same records in memory.
+//
+// A run of the program starts its trace with
+//   {"t":0.0000,"event":"run","seed":S,"version":V,"options":{...}}
+// the seed of the run's draws (picked when the command line names none), the
+// program's version and the command line's options as given, by name in
+// sorted order ("--level":"3", a switch true). The same seed and the same
+// input give the same trace, record for record.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +23,14 @@
 
 namespace eng {
 
-using TraceValue = std::variant<bool, std::int64_t, double, std::string>;
+// A value written as it stands: JSON text made by the caller (an object of
+// the command line's options in the run record).
+struct TraceJson {
+  std::string text;
+  friend bool operator==(const TraceJson&, const TraceJson&) = default;
+};
+
+using TraceValue = std::variant<bool, std::int64_t, double, std::string, TraceJson>;
 
 struct TraceRecord {
   double t = 0;

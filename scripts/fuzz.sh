@@ -32,7 +32,7 @@ esac
 
 all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
   fuzz_promo_answers fuzz_jni_strings fuzz_desktop_json fuzz_pictures_folder fuzz_settings_store
-  fuzz_picture)
+  fuzz_picture fuzz_replay)
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do

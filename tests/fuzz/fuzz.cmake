@@ -68,6 +68,9 @@ if(LUMARELLE_FUZZ)
   else()
     message(WARNING "no jni.h: no fuzz_jni_strings target")
   endif()
+  lumarelle_fuzzer(fuzz_replay
+                   SOURCES ${FUZZ_DIR}/fuzz_replay.cpp ${CMAKE_SOURCE_DIR}/app/Replay.cpp
+                   LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_picture SOURCES ${FUZZ_DIR}/fuzz_picture.cpp
                    ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG)
 else()

@@ -37,10 +37,12 @@ def fresh(folder):
     return folder
 
 
-def play(args, data, extra, events=None):
+def play(args, data, extra, events=None, inside=False):
+    """Plays the monkey with its data in `data`; `inside` runs it in that folder with relative
+    paths, so two runs in two folders have the same command line (the trace's first record)."""
     events = args.events if events is None else events
-    command = [args.binary, "--headless", "--monkey", str(events),
-               "--seed", str(args.seed), "--data", data] + extra
+    command = [os.path.abspath(args.binary), "--headless", "--monkey", str(events),
+               "--seed", str(args.seed), "--data", "." if inside else data] + extra
     env = dict(os.environ)
     # Nothing of the run reaches the user's desktop: no browser is opened and
     # saved photos land in the run's own folder.
@@ -58,7 +60,7 @@ def play(args, data, extra, events=None):
     print("running:", " ".join(command), flush=True)
     try:
         done = subprocess.run(command, capture_output=True, text=True, errors="replace",
-                              timeout=RUN_LIMIT_SECONDS, env=env)
+                              timeout=RUN_LIMIT_SECONDS, env=env, cwd=data if inside else None)
     except subprocess.TimeoutExpired:
         sys.exit("the monkey run did not finish in %d s" % RUN_LIMIT_SECONDS)
     problems = []
@@ -122,7 +124,8 @@ def main():
     for name in ("first", "second"):
         data = fresh(os.path.join(args.data, name))
         trace = os.path.join(data, "trace.jsonl")
-        play(args, data, ["--no-ads", "--trace", trace] + (["--autoplay"] if args.deep else []))
+        play(args, data, ["--no-ads", "--trace", "trace.jsonl"] + (["--autoplay"] if args.deep else []),
+             inside=True)
         with open(trace, "rb") as f:
             traces.append(f.read())
     if traces[0] != traces[1]:
