@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/temp_names.h"
 #include "engine/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/net/curl_http.h"
@@ -29,6 +30,7 @@
 #include "screens/Screens.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +261,9 @@ void watchUntil(const std::string& until) {
 } // namespace
 
 int runGame(const RunOptions& o) {
+  // A file-size limit (ulimit -f) must not end the game: a write past it
+  // then just fails, and the store goes on in memory as on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (o.listWalkthroughs) {
     for (auto& name : autoplay::playableScreens()) std::printf("%s\n", name.c_str());
     return 0;
@@ -293,8 +298,9 @@ int runGame(const RunOptions& o) {
     std::error_code ec;
     fs::create_directories(data, ec);
     if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
-    // A download killed part-way (the process was, say) left its temporary file.
-    removeLeftoverDownloads(data);
+    // A download or a capture killed part-way (the process was, say) left
+    // its temporary file.
+    eng::removeLeftoverTemporaries(data);
 
     if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
     promo::setServerAddress(o.promoServer);
@@ -345,6 +351,11 @@ int runGame(const RunOptions& o) {
   // folder. Set here, when no thread of the window's start reads the
   // environment any more.
   if (o.monkey > 0) ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
+#if defined(HAVE_PLATFORM_DESKTOP)
+  // So did a photo copied to the pictures folder, and a screenshot.
+  eng::removeLeftoverTemporaries(desktop::picturesFolder().string());
+#endif
+  if (!o.shots.empty()) eng::removeLeftoverTemporaries(o.shots);
 
 #if defined(HAVE_PLATFORM_SDL)
   if (window) {
