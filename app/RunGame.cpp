@@ -12,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/temp_names.h"
 #include "engine/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/net/curl_http.h"
@@ -33,6 +34,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +440,9 @@ bool takeReplayedRun(const replay::File& file, RunOptions& o, std::string& error
 
 int runGame(const RunOptions& given) {
   RunOptions o = given;
+  // A file-size limit (ulimit -f) must not end the game: a write past it
+  // then just fails, and the store goes on in memory as on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   const char* level = std::getenv("LUMARELLE_LOG");
   if (o.verbose || (level && std::string(level) == "debug"))
     eng::setLogLevel(eng::LogLevel::Debug);
@@ -508,8 +513,9 @@ int runGame(const RunOptions& given) {
     std::error_code ec;
     fs::create_directories(data, ec);
     if (ec) eng::log("cannot make the data folder %s: %s", data.c_str(), ec.message().c_str());
-    // A download killed part-way (the process was, say) left its temporary file.
-    removeLeftoverDownloads(data);
+    // A download or a capture killed part-way (the process was, say) left
+    // its temporary file.
+    eng::removeLeftoverTemporaries(data);
 
     if (!o.trace.empty()) eng::Trace::instance().openFile(o.trace);
     eng::log("run: seed %llu%s, version %s", static_cast<unsigned long long>(seed),
@@ -563,6 +569,11 @@ int runGame(const RunOptions& given) {
   }
   prepare();
 #endif
+#if defined(HAVE_PLATFORM_DESKTOP)
+  // What a killed photo copy or screenshot left in the pictures folder goes.
+  eng::removeLeftoverTemporaries(pictures.empty() ? desktop::picturesFolder().string() : pictures);
+#endif
+  if (!o.shots.empty()) eng::removeLeftoverTemporaries(o.shots);
 
 #if defined(HAVE_PLATFORM_SDL)
   if (window) {

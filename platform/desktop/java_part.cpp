@@ -4,11 +4,13 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/temp_names.h"
 
 #include <jansson.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -79,39 +81,58 @@ std::optional<fs::path> copyPhotoInto(const fs::path& source, const fs::path& fo
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // The copy is made under a temporary name and only then given its final
+  // one, so a copy killed part-way leaves no half photo among the user's
+  // pictures, only a temporary file that the next start removes.
+  const fs::path stem = folder / ("Lumarelle-" + std::string(stamp) + ".png");
+  std::string part;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    part = eng::temporaryNameBeside(stem.string());
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    eng::log("cannot write into %s: %s", folder.string().c_str(), std::strerror(errno));
+    return std::nullopt;
+  }
+  char buf[1 << 15];
+  bool ok = true;
+  while (ok && in.read(buf, sizeof buf).gcount() > 0) {
+    std::streamsize n_read = in.gcount();
+    for (std::streamsize done = 0; done < n_read;) {
+      ssize_t w = ::write(fd, buf + done, std::size_t(n_read - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    eng::log("cannot write %s", part.c_str());
+    ::unlink(part.c_str());
+    return std::nullopt;
+  }
   for (int n = 1; n < 10000; ++n) {
     fs::path target =
         folder / ("Lumarelle-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
-    // Made exclusively: a file that is already there is never overwritten,
-    // even one that appears between our look and our write.
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      eng::log("cannot write %s: %s", target.string().c_str(), std::strerror(errno));
-      return std::nullopt;
+    // Never over an existing file, even one that appears between our look
+    // and the rename. A file system that cannot rename so takes a hard link.
+    int rc = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      rc = ::link(part.c_str(), target.c_str());
+      if (rc == 0) ::unlink(part.c_str());
     }
-    char buf[1 << 15];
-    bool ok = true;
-    while (ok && in.read(buf, sizeof buf).gcount() > 0) {
-      std::streamsize n_read = in.gcount();
-      for (std::streamsize done = 0; done < n_read;) {
-        ssize_t w = ::write(fd, buf + done, std::size_t(n_read - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          ok = false;
-          break;
-        }
-        done += w;
-      }
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-      eng::log("cannot write %s", target.string().c_str());
-      fs::remove(target, ec);
-      return std::nullopt;
-    }
-    return target;
+    if (rc == 0) return target;
+    if (errno == EEXIST) continue;
+    eng::log("cannot write %s: %s", target.string().c_str(), std::strerror(errno));
+    ::unlink(part.c_str());
+    return std::nullopt;
   }
+  ::unlink(part.c_str());
   eng::log("no free photo name in %s", folder.string().c_str());
   return std::nullopt;
 }

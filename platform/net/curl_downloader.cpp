@@ -3,14 +3,13 @@
 #include "platform/net/curl_http.h"
 
 #include "engine/log.h"
+#include "engine/temp_names.h"
 #include "platform/net/curl_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -25,21 +24,6 @@ constexpr double kDownloadTotalTimeout = 600; // seconds
 constexpr long kLowSpeedBytes = 1;            // per second, for...
 constexpr long kLowSpeedSeconds = 30;         // ...this long, ends a stalled download
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-// A unit's temporary file is its storage path, this mark and six letters or
-// digits from mkostemp.
-constexpr const char* kTempMark = ".part-";
-constexpr std::size_t kTempLetters = 6;
-
-bool isTemporaryName(const std::string& name) {
-  const std::size_t mark = name.rfind(kTempMark);
-  if (mark == std::string::npos || mark == 0) return false;
-  const std::size_t start = mark + std::strlen(kTempMark);
-  if (name.size() - start != kTempLetters) return false;
-  for (std::size_t i = start; i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
-
 struct DownloadEvent {
   enum class Kind { Progress, Done, EmptyBatch } kind = Kind::Done;
   std::uint64_t batch = 0;
@@ -91,8 +75,9 @@ public:
 
   CURLcode begin() override {
     // A fresh name made with O_EXCL: nothing already there (a link planted
-    // under a guessable name, say) is ever written through.
-    tempPath_ = storagePath_ + kTempMark + "XXXXXX";
+    // under a guessable name, say) is ever written through. mkostemp's six
+    // letters make the shared temporary name (engine/temp_names.h).
+    tempPath_ = storagePath_ + std::string(eng::kTemporaryMark) + "XXXXXX";
     fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0) {
       problem_ =
@@ -356,29 +341,6 @@ private:
 };
 
 } // namespace
-
-std::size_t removeLeftoverDownloads(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  std::size_t removed = 0;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!isTemporaryName(name)) continue;
-    const std::string path = prefix + name;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(path.c_str()) == 0)
-      ++removed;
-    else
-      eng::log("downloads: cannot remove the leftover %s: %s", path.c_str(), std::strerror(errno));
-  }
-  ::closedir(dir);
-  if (removed > 0)
-    eng::log("downloads: removed %zu leftover temporary file%s from %s", removed,
-             removed == 1 ? "" : "s", folder.c_str());
-  return removed;
-}
 
 std::unique_ptr<eng::Downloader> makeCurlDownloader() {
   return std::make_unique<CurlDownloader>();

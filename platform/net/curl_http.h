@@ -18,7 +18,7 @@
 // why, so "status 200" always means a whole, capped body.
 //
 // Downloads: each unit is fetched into a fresh temporary file beside its
-// storage path ("<path>.part-XXXXXX"), must answer status 200 within
+// storage path ("<path>.part-XXXXXX", see engine/temp_names.h), must answer status 200 within
 // `maxFileSize` bytes, and is then synced and renamed into place. A failed
 // unit leaves no temporary file and never touches the final name. A storage
 // path with a ".." component or without a file name is refused; no folder is
@@ -38,8 +38,3 @@
 
 std::unique_ptr<eng::HttpClient> makeCurlHttpClient();
 std::unique_ptr<eng::Downloader> makeCurlDownloader();
-
-// Removes the temporary files ("<name>.part-XXXXXX", regular files only) that
-// downloads killed part-way left in `folder` (not below it). Call it at start,
-// before any download runs. Returns how many went; logs one line when any did.
-std::size_t removeLeftoverDownloads(const std::string& folder);

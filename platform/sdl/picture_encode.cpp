@@ -1,8 +1,9 @@
 #include "platform/sdl/picture_encode.h"
 
+#include "engine/temp_names.h"
+
 #include <png.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,11 +18,17 @@ std::string systemError(const char* what, int err) {
   return std::string(what) + ": " + std::strerror(err);
 }
 
-// A name beside `path` that no other save uses: this process's id and a
-// count, so two saves of the same picture at once do not share a file.
-std::string temporaryName(const std::string& path) {
-  static std::atomic<unsigned> count{0};
-  return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
+// A fresh temporary file beside `path`, made exclusively under the shared
+// temporary name (engine/temp_names.h), so the start-up clean-up knows what a
+// save killed part-way left. -1 with errno set when none can be made.
+int createTemporaryBeside(const std::string& path, std::string& part) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    part = eng::temporaryNameBeside(path);
+    // As fopen would make it: readable and writable as the umask allows.
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 } // namespace
@@ -63,9 +70,8 @@ bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
 }
 
 bool savePngFile(const std::string& path, const PixelRows& rows, std::string& why) {
-  const std::string part = temporaryName(path);
-  // As fopen would make it: readable and writable as the umask allows.
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string part;
+  const int fd = createTemporaryBeside(path, part);
   if (fd < 0) {
     why = systemError("cannot be created", errno);
     return false;

@@ -211,32 +211,4 @@ TEST_F(CurlDownload, DestroyingTheDownloaderRunsNoCallbackAndCleansUp) {
   EXPECT_TRUE(fs::is_empty(downloads_));
 }
 
-// What killed downloads leave behind goes at the next start; nothing else
-// in the folder does, even under a look-alike name.
-TEST_F(CurlDownload, LeftoverTemporaryFilesAreRemovedAndNothingElse) {
-  const std::vector<std::string> leftovers = {"adImage.png.part-Ab3xYz",
-                                              "newImage.png.part-000000"};
-  const std::vector<std::string> kept = {
-      "adImage.png",           "settings.db",
-      "notes.part-12345",   // five letters: not ours
-      "notes.part-1234567", // seven
-      "notes.part-12 45a",  // not letters and digits
-      ".part-abcdef",       // no storage name before the mark
-      "settings.db.corrupt-1",
-  };
-  for (const auto& name : leftovers) std::ofstream(in(name)) << "half a picture";
-  for (const auto& name : kept) std::ofstream(in(name)) << "keep";
-  fs::create_directory(in("folder.part-abcdef"));
-  std::ofstream(in("folder.part-abcdef") + "/inside.png.part-abcdef") << "below the folder";
-  fs::create_symlink(in("adImage.png"), in("link.png.part-abcdef"));
-
-  EXPECT_EQ(removeLeftoverDownloads(downloads_.string()), leftovers.size());
-  std::set<std::string> expected(kept.begin(), kept.end());
-  expected.insert({"folder.part-abcdef", "link.png.part-abcdef"});
-  EXPECT_EQ(filesIn(downloads_), expected);
-  EXPECT_TRUE(fs::exists(in("folder.part-abcdef") + "/inside.png.part-abcdef"));
-  EXPECT_EQ(readFile(in("adImage.png")), "keep");
-  EXPECT_EQ(removeLeftoverDownloads(in("no-such-folder")), 0u);
-}
-
 } // namespace
