@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 namespace sdl {
@@ -721,6 +723,33 @@ bool SdlRenderer::saveLastFrame(const std::string& path) {
     return false;
   }
   return true;
+}
+
+std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& path) {
+  if (lastFrame_.empty() && (!presentDue_ || !readFrame())) {
+    std::promise<eng::FrameSave> none;
+    none.set_value({false, "no frame to save"});
+    return none.get_future();
+  }
+  // A window reads its frame from the back buffer for each save and keeps
+  // nothing of it; offscreen frames stay for pixelAt.
+  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+  if (offscreen_)
+    *pixels = lastFrame_;
+  else
+    pixels->swap(lastFrame_);
+  const int w = frameW_, h = frameH_;
+  auto write = [pixels, w, h, path] {
+    eng::FrameSave saved;
+    saved.ok = savePngFile(path, {pixels->data(), w, h, std::size_t(w) * 4, true, true}, saved.why);
+    return saved;
+  };
+  try {
+    return std::async(std::launch::async, write);
+  } catch (const std::system_error&) {
+    // No thread to be had: written here, as before.
+    return std::async(std::launch::deferred, write);
+  }
 }
 
 Rgba SdlRenderer::pixelAt(int x, int y) const {

@@ -90,6 +90,8 @@ public:
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;
+  // The pixels are copied now; a thread of its own encodes and writes them.
+  std::future<eng::FrameSave> saveLastFrameLater(const std::string& path) override;
   int pixelWidth() const override;
   int pixelHeight() const override;
   bool drawsEveryFrame() const override { return !offscreen_; }

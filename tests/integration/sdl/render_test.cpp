@@ -301,9 +301,15 @@ TEST_F(RenderDirector, CaptureWritesTheOutputSizedPicture) {
     ok = done;
     path = p;
   });
-  for (int i = 0; i < 3; ++i) d.stepFrame();
+  // Drawn and handed to the writer in one frame, answered at the start of
+  // the next with the file whole, however long the writing took.
+  d.stepFrame();
+  EXPECT_EQ(calls, 0);
+  d.stepFrame();
   ASSERT_EQ(calls, 1);
   EXPECT_TRUE(ok);
+  for (int i = 0; i < 2; ++i) d.stepFrame();
+  EXPECT_EQ(calls, 1);
   SDL_Surface* img = IMG_Load(path.c_str());
   ASSERT_NE(img, nullptr) << IMG_GetError();
   EXPECT_EQ(img->w, 360);
@@ -324,7 +330,7 @@ TEST_F(RenderDirector, CaptureIntoAMissingFolderReportsFailure) {
     called = true;
     ok = done;
   });
-  for (int i = 0; i < 3; ++i) d.stepFrame();
+  for (int i = 0; i < 2; ++i) d.stepFrame();
   EXPECT_TRUE(called);
   EXPECT_FALSE(ok);
 }
