@@ -578,6 +578,54 @@ bool alongTheGrid(const SDL_Vertex* q) {
           same(q[0].position.y, q[3].position.y) && same(q[1].position.y, q[2].position.y));
 }
 
+// A quad along the grid as a plain copy draws it: where it goes in the
+// output, which part of the picture, mirrored or not. Only a quad of one
+// colour at all corners whose picture is upright or mirrored (not turned by
+// a quarter) is one.
+struct Rectangle {
+  SDL_Rect source;
+  SDL_FRect target;
+  int flip = SDL_FLIP_NONE;
+  SDL_Color colour;
+};
+
+bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
+  for (int k = 1; k < 4; ++k)
+    if (std::memcmp(&c[k].color, &c[0].color, sizeof(SDL_Color)) != 0) return false;
+  float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
+  for (int k = 1; k < 4; ++k) {
+    x0 = std::min(x0, c[k].position.x), x1 = std::max(x1, c[k].position.x);
+    y0 = std::min(y0, c[k].position.y), y1 = std::max(y1, c[k].position.y);
+  }
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  out.target = {x0, y0, x1 - x0, y1 - y0};
+  out.colour = c[0].color;
+  if (!tex) return true;
+  const SDL_Vertex *topLeft = nullptr, *topRight = nullptr, *bottomLeft = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    bool left = c[k].position.x == x0, top = c[k].position.y == y0;
+    if (left && top) topLeft = &c[k];
+    if (!left && top) topRight = &c[k];
+    if (left && !top) bottomLeft = &c[k];
+  }
+  if (!topLeft || !topRight || !bottomLeft) return false;
+  // Upright or mirrored: u runs along x, v along y.
+  if (topRight->tex_coord.y != topLeft->tex_coord.y ||
+      bottomLeft->tex_coord.x != topLeft->tex_coord.x)
+    return false;
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return false;
+  float u0 = topLeft->tex_coord.x, u1 = topRight->tex_coord.x;
+  float v0 = topLeft->tex_coord.y, v1 = bottomLeft->tex_coord.y;
+  if (u0 > u1) std::swap(u0, u1), out.flip |= SDL_FLIP_HORIZONTAL;
+  if (v0 > v1) std::swap(v0, v1), out.flip |= SDL_FLIP_VERTICAL;
+  int sx0 = int(std::lround(u0 * w)), sx1 = int(std::lround(u1 * w));
+  int sy0 = int(std::lround(v0 * h)), sy1 = int(std::lround(v1 * h));
+  if (sx1 <= sx0 || sy1 <= sy0 || sx0 < 0 || sy0 < 0 || sx1 > w || sy1 > h) return false;
+  out.source = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+  return true;
+}
+
 } // namespace
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
@@ -635,28 +683,64 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       verts[i].color = {v.r, v.g, v.b, v.a};
       verts[i].tex_coord = {v.u, v.v};
     }
-    const int* index = nullptr;
-    int indexCount = 0;
-    if (cmd->quads) {
-      // Four corners and six indices a quad. Corners of quads along the grid
-      // sit on whole pixels, so that pictures laid side by side at any
-      // output size meet without a gap or an overlap, and a picture that
-      // reaches the edge fills the last row and column.
-      indices.resize(n / 4 * 6);
-      for (std::size_t q = 0; q < n / 4; ++q) {
-        SDL_Vertex* c = &verts[q * 4];
-        if (alongTheGrid(c))
-          for (int k = 0; k < 4; ++k)
-            c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
-        int b = int(q * 4);
-        int* ix = &indices[q * 6];
-        ix[0] = b, ix[1] = b + 1, ix[2] = b + 3, ix[3] = b + 1, ix[4] = b + 2, ix[5] = b + 3;
-      }
-      index = indices.data();
-      indexCount = int(indices.size());
+    if (!cmd->quads) {
+      if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
+        eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+      continue;
     }
-    if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), index, indexCount) != 0)
-      eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+    // Four corners and six indices a quad. Corners of quads along the grid
+    // sit on whole pixels, so that pictures laid side by side at any output
+    // size meet without a gap or an overlap, and a picture that reaches the
+    // edge fills the last row and column. The software renderer copies such
+    // a quad as a rectangle (a plain stretched copy, far cheaper than two
+    // triangles); the others, and every quad on OpenGL, go as triangles,
+    // in runs that keep the drawing order.
+    indices.clear();
+    bool tinted = false; // a copy tints the picture; triangles carry their own colour
+    auto flush = [&](std::size_t upTo) {
+      if (indices.empty()) return;
+      if (tinted) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        tinted = false;
+      }
+      if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(upTo), indices.data(),
+                             int(indices.size())) != 0)
+        eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+      indices.clear();
+    };
+    for (std::size_t q = 0; q < n / 4; ++q) {
+      SDL_Vertex* c = &verts[q * 4];
+      if (alongTheGrid(c)) {
+        for (int k = 0; k < 4; ++k)
+          c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
+        Rectangle r;
+        if (!accelerated_ && asRectangle(tex, c, r)) {
+          flush(q * 4);
+          int rc;
+          if (tex) {
+            SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);
+            SDL_SetTextureAlphaMod(tex, r.colour.a);
+            tinted = true;
+            rc = r.flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, tex, &r.source, &r.target)
+                                         : SDL_RenderCopyExF(renderer_, tex, &r.source, &r.target,
+                                                             0, nullptr, SDL_RendererFlip(r.flip));
+          } else {
+            SDL_SetRenderDrawColor(renderer_, r.colour.r, r.colour.g, r.colour.b, r.colour.a);
+            rc = SDL_RenderFillRectF(renderer_, &r.target);
+          }
+          if (rc != 0) eng::logOnce("sdl-copy", std::string("drawing failed: ") + SDL_GetError());
+          continue;
+        }
+      }
+      int b = int(q * 4);
+      indices.insert(indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
+    }
+    flush(n);
+    if (tinted) {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+    }
   }
 
   if (offscreen_) {
