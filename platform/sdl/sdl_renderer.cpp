@@ -44,6 +44,29 @@ constexpr bool kAutomaticTriesOpenGl = true;
 // the OpenGL and the software renderer draw from without converting.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Whether every pixel of a decoded picture (ARGB8888 words) is opaque: such
+// a picture hides whatever it covers. Most pictures show their first
+// transparent pixel early.
+bool everyPixelOpaque(const DecodedPicture& p) {
+  const std::size_t words = p.pixels.size() / 4;
+  const std::uint8_t* bytes = p.pixels.data();
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, bytes + i * 4, sizeof block);
+    std::uint32_t all = 0xff000000u;
+    for (std::uint32_t px : block) all &= px;
+    if ((all & 0xff000000u) != 0xff000000u) return false;
+  }
+  for (; i < words; ++i) {
+    std::uint32_t px;
+    std::memcpy(&px, bytes + i * 4, 4);
+    if ((px >> 24) != 0xff) return false;
+  }
+  return words > 0;
+}
+
 } // namespace
 
 FileStamp stampOf(const std::string& path) {
@@ -65,7 +88,7 @@ public:
     std::string path;
     FileStamp stamp;
     PictureBounds bounds;
-    bool done = false, ok = false;
+    bool done = false, ok = false, opaque = false;
     DecodedPicture picture;
     std::string why;
   };
@@ -140,8 +163,10 @@ private:
     DecodedPicture picture;
     std::string why;
     bool ok = decodePngFile(job.path, job.bounds, picture, why);
+    bool opaque = ok && everyPixelOpaque(picture);
     std::lock_guard<std::mutex> lock(mutex_);
     job.ok = ok;
+    job.opaque = opaque;
     job.picture = std::move(picture);
     job.why = std::move(why);
     job.done = true;
@@ -361,11 +386,12 @@ SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp st
   return p;
 }
 
-void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded) {
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
   if (decoded.width != p.width || decoded.height != p.height) {
     fail(p, "changed while it was read");
     return;
   }
+  p.opaque = opaque;
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
@@ -391,16 +417,17 @@ void SdlRenderer::resolve(Picture& p) {
   auto job = workers_ ? workers_->take(p.path) : nullptr;
   if (job && job->stamp == p.stamp) {
     if (job->ok)
-      settle(p, std::move(job->picture));
+      settle(p, std::move(job->picture), job->opaque);
     else
       fail(p, job->why);
     return;
   }
   DecodedPicture decoded;
   std::string why;
-  if (decodePngFile(p.path, bounds(), decoded, why))
-    settle(p, std::move(decoded));
-  else
+  if (decodePngFile(p.path, bounds(), decoded, why)) {
+    bool opaque = everyPixelOpaque(decoded);
+    settle(p, std::move(decoded), opaque);
+  } else
     fail(p, why);
 }
 
@@ -412,7 +439,7 @@ void SdlRenderer::collectPrefetched() {
       Picture& p = *it->second;
       if (p.state != Picture::Pending) continue;
       if (job->ok)
-        settle(p, std::move(job->picture));
+        settle(p, std::move(job->picture), job->opaque);
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
@@ -421,7 +448,7 @@ void SdlRenderer::collectPrefetched() {
         continue;
       }
       auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
-      settle(*p, std::move(job->picture));
+      settle(*p, std::move(job->picture), job->opaque);
     }
   }
 }
@@ -628,6 +655,61 @@ bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
 
 } // namespace
 
+// The area of a quad or a triangle in output pixels, as a share of the
+// output; a rectangle along the grid counts only what lies on the output.
+double areaOf(const eng::Vertex* v, int corners, float sx, float sy, double w, double h) {
+  double twice = 0, x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+  for (int k = 0; k < corners; ++k) {
+    const eng::Vertex& a = v[k];
+    const eng::Vertex& b = v[(k + 1) % corners];
+    twice += double(a.x) * b.y - double(b.x) * a.y;
+    x0 = std::min(x0, double(a.x)), x1 = std::max(x1, double(a.x));
+    y0 = std::min(y0, double(a.y)), y1 = std::max(y1, double(a.y));
+  }
+  double area = std::fabs(twice) / 2;
+  if (corners == 4 && std::fabs(area - (x1 - x0) * (y1 - y0)) < 1e-3 * std::max(1.0, area)) {
+    auto clip = [](double lo, double hi, double size) {
+      return std::max(0.0, std::min(hi, size) - std::max(lo, 0.0));
+    };
+    area = clip(x0 * sx, x1 * sx, w) * clip(y0 * sy, y1 * sy, h);
+  } else {
+    area *= double(sx) * sy;
+  }
+  return w > 0 && h > 0 ? area / (w * h) : 0;
+}
+
+SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCommand*>& commands,
+                                             float sx, float sy, float outH) {
+  const float w = float(pixelWidth());
+  for (std::size_t ci = commands.size(); ci-- > 0;) {
+    const eng::DrawCommand* cmd = commands[ci];
+    if (!cmd || !cmd->quads || cmd->blend != eng::Blend::Normal) continue;
+    if (cmd->texture != 0) {
+      auto it = byId_.find(cmd->texture);
+      if (it == byId_.end() || it->second->state != Picture::Ready || !it->second->opaque ||
+          !textureOf(*it->second))
+        continue;
+    }
+    for (std::size_t q = cmd->vertices.size() / 4; q-- > 0;) {
+      const eng::Vertex* v = &cmd->vertices[q * 4];
+      SDL_Vertex c[4];
+      bool opaque = true;
+      for (int k = 0; k < 4; ++k) {
+        opaque = opaque && v[k].a == 255;
+        c[k].position = {v[k].x * sx, outH - v[k].y * sy};
+      }
+      if (!opaque || !alongTheGrid(c)) continue;
+      float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+      for (const SDL_Vertex& k : c) {
+        x0 = std::min(x0, std::round(k.position.x)), x1 = std::max(x1, std::round(k.position.x));
+        y0 = std::min(y0, std::round(k.position.y)), y1 = std::max(y1, std::round(k.position.y));
+      }
+      if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= outH) return {ci, q};
+    }
+  }
+  return {};
+}
+
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
   collectPrefetched();
   trimStore();
@@ -654,10 +736,25 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
+  // What lies wholly under the topmost opaque picture that covers the whole
+  // output cannot be seen: drawing starts with that picture.
+  const Hidden hidden = hiddenBelow(commands, sx, sy, outH);
+  const float outW = float(pixelWidth());
+  frame_ = {};
   std::vector<SDL_Vertex>& verts = vertexScratch_;
   std::vector<int>& indices = indexScratch_;
-  for (const eng::DrawCommand* cmd : commands) {
+  for (std::size_t ci = 0; ci < commands.size(); ++ci) {
+    const eng::DrawCommand* cmd = commands[ci];
     if (!cmd) continue;
+    const std::size_t firstQuad = ci == hidden.command ? hidden.quad : 0;
+    if (ci < hidden.command || firstQuad > 0) {
+      const std::size_t per = cmd->quads ? 4 : 3;
+      const std::size_t until = ci < hidden.command ? cmd->vertices.size() / per : firstQuad;
+      for (std::size_t q = 0; q < until; ++q)
+        frame_.hiddenScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
+      frame_.hiddenShapes += long(until);
+      if (ci < hidden.command) continue;
+    }
     SDL_Texture* tex = nullptr;
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
@@ -683,6 +780,9 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       verts[i].color = {v.r, v.g, v.b, v.a};
       verts[i].tex_coord = {v.u, v.v};
     }
+    for (std::size_t q = firstQuad; q < n / per; ++q)
+      frame_.drawnScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
+    frame_.drawnShapes += long(n / per - firstQuad);
     if (!cmd->quads) {
       if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
         eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
@@ -709,7 +809,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
         eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
       indices.clear();
     };
-    for (std::size_t q = 0; q < n / 4; ++q) {
+    for (std::size_t q = firstQuad; q < n / 4; ++q) {
       SDL_Vertex* c = &verts[q * 4];
       if (alongTheGrid(c)) {
         for (int k = 0; k < 4; ++k)
