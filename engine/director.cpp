@@ -346,12 +346,13 @@ void Director::renderNow() {
     return a->sequence < b->sequence;
   });
   services_.renderer->renderFrame(order);
+  // The pixels are taken now; the picture is encoded and written while the
+  // game goes on, and the capture answers at the start of the next frame as
+  // ever, waiting there for the write if it is not done yet.
   for (auto& c : captures_) {
     if (c.written) continue;
-    std::string path = files_.getWritablePath() + c.file;
-    c.ok = services_.renderer->saveLastFrame(path);
+    c.result = services_.renderer->saveLastFrameLater(files_.getWritablePath() + c.file);
     c.written = true;
-    if (!c.ok) log("capture failed: %s", path.c_str());
   }
 }
 
@@ -372,6 +373,13 @@ void Director::completeCaptures() {
   }
   for (auto& c : finished) {
     std::string path = files_.getWritablePath() + c.file;
+    if (c.result.valid()) {
+      FrameSave saved = c.result.get();
+      c.ok = saved.ok;
+      if (!c.ok)
+        log("capture failed: %s%s%s", path.c_str(), saved.why.empty() ? "" : ": ",
+            saved.why.c_str());
+    }
     trace("capture", {{"file", c.file}, {"ok", c.ok}});
     if (c.done) c.done(c.ok, path);
   }

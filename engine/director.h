@@ -10,9 +10,11 @@
 
 #include "engine/events.h"
 #include "engine/geometry.h"
+#include "engine/render.h"
 #include "engine/services.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -253,6 +255,7 @@ private:
     std::function<void(bool, std::string)> done;
     bool written = false;
     bool ok = false;
+    std::future<FrameSave> result; // the write, perhaps still under way
   };
   std::vector<Capture> captures_;
   std::function<void()> frameHook_;

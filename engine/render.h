@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ struct DrawList {
                float v1, Color3 color, double opacity);
 };
 
+// How writing a frame as a picture went: `why` (to be logged with the path)
+// when it failed.
+struct FrameSave {
+  bool ok = false;
+  std::string why;
+};
+
 struct TextureInfo {
   int id = 0;
   int width = 0, height = 0;
@@ -67,6 +75,15 @@ public:
   virtual void renderFrame(const std::vector<const DrawCommand*>& commands) = 0;
   // Writes the last rendered frame as a PNG. False on failure.
   virtual bool saveLastFrame(const std::string& path) = 0;
+  // The same for a capture the game waits for: the frame's pixels are taken
+  // before this returns, the encoding and the write may go on after it (off
+  // the main thread); the future says how the write went. Written now unless
+  // a renderer does better.
+  virtual std::future<FrameSave> saveLastFrameLater(const std::string& path) {
+    std::promise<FrameSave> done;
+    done.set_value({saveLastFrame(path), ""});
+    return done.get_future();
+  }
   // Size of the drawable area in pixels.
   virtual int pixelWidth() const = 0;
   virtual int pixelHeight() const = 0;

@@ -48,6 +48,7 @@ bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
   image.width = png_uint_32(rows.width);
   image.height = png_uint_32(rows.height);
   image.format = rows.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  if (rows.fast) image.flags |= PNG_IMAGE_FLAG_FAST;
   // The row stride counts components, one byte each at 8 bits.
   errno = 0;
   const int written =

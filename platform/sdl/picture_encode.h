@@ -25,6 +25,9 @@ struct PixelRows {
   int width = 0, height = 0;
   std::size_t pitch = 0;
   bool alpha = true;
+  // Speed before size: a photo taken while the game plays is encoded in a
+  // third of the time, into a file a few per cent larger.
+  bool fast = false;
 };
 
 // Writes the PNG to an open stream, flushed but left open. False with `why`

@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 namespace sdl {
@@ -42,6 +44,29 @@ constexpr bool kAutomaticTriesOpenGl = true;
 // the OpenGL and the software renderer draw from without converting.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Whether every pixel of a decoded picture (ARGB8888 words) is opaque: such
+// a picture hides whatever it covers. Most pictures show their first
+// transparent pixel early.
+bool everyPixelOpaque(const DecodedPicture& p) {
+  const std::size_t words = p.pixels.size() / 4;
+  const std::uint8_t* bytes = p.pixels.data();
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, bytes + i * 4, sizeof block);
+    std::uint32_t all = 0xff000000u;
+    for (std::uint32_t px : block) all &= px;
+    if ((all & 0xff000000u) != 0xff000000u) return false;
+  }
+  for (; i < words; ++i) {
+    std::uint32_t px;
+    std::memcpy(&px, bytes + i * 4, 4);
+    if ((px >> 24) != 0xff) return false;
+  }
+  return words > 0;
+}
+
 } // namespace
 
 FileStamp stampOf(const std::string& path) {
@@ -63,7 +88,7 @@ public:
     std::string path;
     FileStamp stamp;
     PictureBounds bounds;
-    bool done = false, ok = false;
+    bool done = false, ok = false, opaque = false;
     DecodedPicture picture;
     std::string why;
   };
@@ -138,8 +163,10 @@ private:
     DecodedPicture picture;
     std::string why;
     bool ok = decodePngFile(job.path, job.bounds, picture, why);
+    bool opaque = ok && everyPixelOpaque(picture);
     std::lock_guard<std::mutex> lock(mutex_);
     job.ok = ok;
+    job.opaque = opaque;
     job.picture = std::move(picture);
     job.why = std::move(why);
     job.done = true;
@@ -359,11 +386,12 @@ SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp st
   return p;
 }
 
-void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded) {
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
   if (decoded.width != p.width || decoded.height != p.height) {
     fail(p, "changed while it was read");
     return;
   }
+  p.opaque = opaque;
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
@@ -389,16 +417,17 @@ void SdlRenderer::resolve(Picture& p) {
   auto job = workers_ ? workers_->take(p.path) : nullptr;
   if (job && job->stamp == p.stamp) {
     if (job->ok)
-      settle(p, std::move(job->picture));
+      settle(p, std::move(job->picture), job->opaque);
     else
       fail(p, job->why);
     return;
   }
   DecodedPicture decoded;
   std::string why;
-  if (decodePngFile(p.path, bounds(), decoded, why))
-    settle(p, std::move(decoded));
-  else
+  if (decodePngFile(p.path, bounds(), decoded, why)) {
+    bool opaque = everyPixelOpaque(decoded);
+    settle(p, std::move(decoded), opaque);
+  } else
     fail(p, why);
 }
 
@@ -410,7 +439,7 @@ void SdlRenderer::collectPrefetched() {
       Picture& p = *it->second;
       if (p.state != Picture::Pending) continue;
       if (job->ok)
-        settle(p, std::move(job->picture));
+        settle(p, std::move(job->picture), job->opaque);
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
@@ -419,7 +448,7 @@ void SdlRenderer::collectPrefetched() {
         continue;
       }
       auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
-      settle(*p, std::move(job->picture));
+      settle(*p, std::move(job->picture), job->opaque);
     }
   }
 }
@@ -576,7 +605,110 @@ bool alongTheGrid(const SDL_Vertex* q) {
           same(q[0].position.y, q[3].position.y) && same(q[1].position.y, q[2].position.y));
 }
 
+// A quad along the grid as a plain copy draws it: where it goes in the
+// output, which part of the picture, mirrored or not. Only a quad of one
+// colour at all corners whose picture is upright or mirrored (not turned by
+// a quarter) is one.
+struct Rectangle {
+  SDL_Rect source;
+  SDL_FRect target;
+  int flip = SDL_FLIP_NONE;
+  SDL_Color colour;
+};
+
+bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
+  for (int k = 1; k < 4; ++k)
+    if (std::memcmp(&c[k].color, &c[0].color, sizeof(SDL_Color)) != 0) return false;
+  float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
+  for (int k = 1; k < 4; ++k) {
+    x0 = std::min(x0, c[k].position.x), x1 = std::max(x1, c[k].position.x);
+    y0 = std::min(y0, c[k].position.y), y1 = std::max(y1, c[k].position.y);
+  }
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  out.target = {x0, y0, x1 - x0, y1 - y0};
+  out.colour = c[0].color;
+  if (!tex) return true;
+  const SDL_Vertex *topLeft = nullptr, *topRight = nullptr, *bottomLeft = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    bool left = c[k].position.x == x0, top = c[k].position.y == y0;
+    if (left && top) topLeft = &c[k];
+    if (!left && top) topRight = &c[k];
+    if (left && !top) bottomLeft = &c[k];
+  }
+  if (!topLeft || !topRight || !bottomLeft) return false;
+  // Upright or mirrored: u runs along x, v along y.
+  if (topRight->tex_coord.y != topLeft->tex_coord.y ||
+      bottomLeft->tex_coord.x != topLeft->tex_coord.x)
+    return false;
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return false;
+  float u0 = topLeft->tex_coord.x, u1 = topRight->tex_coord.x;
+  float v0 = topLeft->tex_coord.y, v1 = bottomLeft->tex_coord.y;
+  if (u0 > u1) std::swap(u0, u1), out.flip |= SDL_FLIP_HORIZONTAL;
+  if (v0 > v1) std::swap(v0, v1), out.flip |= SDL_FLIP_VERTICAL;
+  int sx0 = int(std::lround(u0 * w)), sx1 = int(std::lround(u1 * w));
+  int sy0 = int(std::lround(v0 * h)), sy1 = int(std::lround(v1 * h));
+  if (sx1 <= sx0 || sy1 <= sy0 || sx0 < 0 || sy0 < 0 || sx1 > w || sy1 > h) return false;
+  out.source = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+  return true;
+}
+
 } // namespace
+
+// The area of a quad or a triangle in output pixels, as a share of the
+// output; a rectangle along the grid counts only what lies on the output.
+double areaOf(const eng::Vertex* v, int corners, float sx, float sy, double w, double h) {
+  double twice = 0, x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+  for (int k = 0; k < corners; ++k) {
+    const eng::Vertex& a = v[k];
+    const eng::Vertex& b = v[(k + 1) % corners];
+    twice += double(a.x) * b.y - double(b.x) * a.y;
+    x0 = std::min(x0, double(a.x)), x1 = std::max(x1, double(a.x));
+    y0 = std::min(y0, double(a.y)), y1 = std::max(y1, double(a.y));
+  }
+  double area = std::fabs(twice) / 2;
+  if (corners == 4 && std::fabs(area - (x1 - x0) * (y1 - y0)) < 1e-3 * std::max(1.0, area)) {
+    auto clip = [](double lo, double hi, double size) {
+      return std::max(0.0, std::min(hi, size) - std::max(lo, 0.0));
+    };
+    area = clip(x0 * sx, x1 * sx, w) * clip(y0 * sy, y1 * sy, h);
+  } else {
+    area *= double(sx) * sy;
+  }
+  return w > 0 && h > 0 ? area / (w * h) : 0;
+}
+
+SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCommand*>& commands,
+                                             float sx, float sy, float outH) {
+  const float w = float(pixelWidth());
+  for (std::size_t ci = commands.size(); ci-- > 0;) {
+    const eng::DrawCommand* cmd = commands[ci];
+    if (!cmd || !cmd->quads || cmd->blend != eng::Blend::Normal) continue;
+    if (cmd->texture != 0) {
+      auto it = byId_.find(cmd->texture);
+      if (it == byId_.end() || it->second->state != Picture::Ready || !it->second->opaque ||
+          !textureOf(*it->second))
+        continue;
+    }
+    for (std::size_t q = cmd->vertices.size() / 4; q-- > 0;) {
+      const eng::Vertex* v = &cmd->vertices[q * 4];
+      SDL_Vertex c[4];
+      bool opaque = true;
+      for (int k = 0; k < 4; ++k) {
+        opaque = opaque && v[k].a == 255;
+        c[k].position = {v[k].x * sx, outH - v[k].y * sy};
+      }
+      if (!opaque || !alongTheGrid(c)) continue;
+      float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+      for (const SDL_Vertex& k : c) {
+        x0 = std::min(x0, std::round(k.position.x)), x1 = std::max(x1, std::round(k.position.x));
+        y0 = std::min(y0, std::round(k.position.y)), y1 = std::max(y1, std::round(k.position.y));
+      }
+      if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= outH) return {ci, q};
+    }
+  }
+  return {};
+}
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
   collectPrefetched();
@@ -604,10 +736,25 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
+  // What lies wholly under the topmost opaque picture that covers the whole
+  // output cannot be seen: drawing starts with that picture.
+  const Hidden hidden = hiddenBelow(commands, sx, sy, outH);
+  const float outW = float(pixelWidth());
+  frame_ = {};
   std::vector<SDL_Vertex>& verts = vertexScratch_;
   std::vector<int>& indices = indexScratch_;
-  for (const eng::DrawCommand* cmd : commands) {
+  for (std::size_t ci = 0; ci < commands.size(); ++ci) {
+    const eng::DrawCommand* cmd = commands[ci];
     if (!cmd) continue;
+    const std::size_t firstQuad = ci == hidden.command ? hidden.quad : 0;
+    if (ci < hidden.command || firstQuad > 0) {
+      const std::size_t per = cmd->quads ? 4 : 3;
+      const std::size_t until = ci < hidden.command ? cmd->vertices.size() / per : firstQuad;
+      for (std::size_t q = 0; q < until; ++q)
+        frame_.hiddenScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
+      frame_.hiddenShapes += long(until);
+      if (ci < hidden.command) continue;
+    }
     SDL_Texture* tex = nullptr;
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
@@ -633,28 +780,67 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       verts[i].color = {v.r, v.g, v.b, v.a};
       verts[i].tex_coord = {v.u, v.v};
     }
-    const int* index = nullptr;
-    int indexCount = 0;
-    if (cmd->quads) {
-      // Four corners and six indices a quad. Corners of quads along the grid
-      // sit on whole pixels, so that pictures laid side by side at any
-      // output size meet without a gap or an overlap, and a picture that
-      // reaches the edge fills the last row and column.
-      indices.resize(n / 4 * 6);
-      for (std::size_t q = 0; q < n / 4; ++q) {
-        SDL_Vertex* c = &verts[q * 4];
-        if (alongTheGrid(c))
-          for (int k = 0; k < 4; ++k)
-            c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
-        int b = int(q * 4);
-        int* ix = &indices[q * 6];
-        ix[0] = b, ix[1] = b + 1, ix[2] = b + 3, ix[3] = b + 1, ix[4] = b + 2, ix[5] = b + 3;
-      }
-      index = indices.data();
-      indexCount = int(indices.size());
+    for (std::size_t q = firstQuad; q < n / per; ++q)
+      frame_.drawnScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
+    frame_.drawnShapes += long(n / per - firstQuad);
+    if (!cmd->quads) {
+      if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
+        eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+      continue;
     }
-    if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), index, indexCount) != 0)
-      eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+    // Four corners and six indices a quad. Corners of quads along the grid
+    // sit on whole pixels, so that pictures laid side by side at any output
+    // size meet without a gap or an overlap, and a picture that reaches the
+    // edge fills the last row and column. The software renderer copies such
+    // a quad as a rectangle (a plain stretched copy, far cheaper than two
+    // triangles); the others, and every quad on OpenGL, go as triangles,
+    // in runs that keep the drawing order.
+    indices.clear();
+    bool tinted = false; // a copy tints the picture; triangles carry their own colour
+    auto flush = [&](std::size_t upTo) {
+      if (indices.empty()) return;
+      if (tinted) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        tinted = false;
+      }
+      if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(upTo), indices.data(),
+                             int(indices.size())) != 0)
+        eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
+      indices.clear();
+    };
+    for (std::size_t q = firstQuad; q < n / 4; ++q) {
+      SDL_Vertex* c = &verts[q * 4];
+      if (alongTheGrid(c)) {
+        for (int k = 0; k < 4; ++k)
+          c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
+        Rectangle r;
+        if (!accelerated_ && asRectangle(tex, c, r)) {
+          flush(q * 4);
+          int rc;
+          if (tex) {
+            SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);
+            SDL_SetTextureAlphaMod(tex, r.colour.a);
+            tinted = true;
+            rc = r.flip == SDL_FLIP_NONE ? SDL_RenderCopyF(renderer_, tex, &r.source, &r.target)
+                                         : SDL_RenderCopyExF(renderer_, tex, &r.source, &r.target,
+                                                             0, nullptr, SDL_RendererFlip(r.flip));
+          } else {
+            SDL_SetRenderDrawColor(renderer_, r.colour.r, r.colour.g, r.colour.b, r.colour.a);
+            rc = SDL_RenderFillRectF(renderer_, &r.target);
+          }
+          if (rc != 0) eng::logOnce("sdl-copy", std::string("drawing failed: ") + SDL_GetError());
+          continue;
+        }
+      }
+      int b = int(q * 4);
+      indices.insert(indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
+    }
+    flush(n);
+    if (tinted) {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+    }
   }
 
   if (offscreen_) {
@@ -721,6 +907,33 @@ bool SdlRenderer::saveLastFrame(const std::string& path) {
     return false;
   }
   return true;
+}
+
+std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& path) {
+  if (lastFrame_.empty() && (!presentDue_ || !readFrame())) {
+    std::promise<eng::FrameSave> none;
+    none.set_value({false, "no frame to save"});
+    return none.get_future();
+  }
+  // A window reads its frame from the back buffer for each save and keeps
+  // nothing of it; offscreen frames stay for pixelAt.
+  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+  if (offscreen_)
+    *pixels = lastFrame_;
+  else
+    pixels->swap(lastFrame_);
+  const int w = frameW_, h = frameH_;
+  auto write = [pixels, w, h, path] {
+    eng::FrameSave saved;
+    saved.ok = savePngFile(path, {pixels->data(), w, h, std::size_t(w) * 4, true, true}, saved.why);
+    return saved;
+  };
+  try {
+    return std::async(std::launch::async, write);
+  } catch (const std::system_error&) {
+    // No thread to be had: written here, as before.
+    return std::async(std::launch::deferred, write);
+  }
 }
 
 Rgba SdlRenderer::pixelAt(int x, int y) const {

@@ -90,6 +90,8 @@ public:
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;
+  // The pixels are copied now; a thread of its own encodes and writes them.
+  std::future<eng::FrameSave> saveLastFrameLater(const std::string& path) override;
   int pixelWidth() const override;
   int pixelHeight() const override;
   bool drawsEveryFrame() const override { return !offscreen_; }
@@ -112,6 +114,15 @@ public:
   // The file a texture id was loaded from ("" for an unknown id); the
   // benchmarks replay draw lists with plain SDL from it.
   std::string pathOf(int id) const;
+
+  // What the last frame drew: quads and triangles, and the pixels they
+  // filled, in screens (1 = the whole output once); those it left out
+  // because an opaque picture over the whole output hid them.
+  struct FrameFigures {
+    long drawnShapes = 0, hiddenShapes = 0;
+    double drawnScreens = 0, hiddenScreens = 0;
+  };
+  FrameFigures lastFrameFigures() const { return frame_; }
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
@@ -139,7 +150,7 @@ private:
   PictureBounds bounds() const;
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
   PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
-  void settle(Picture& p, DecodedPicture&& decoded);
+  void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
   void submit(const Picture& p); // to the decode workers
@@ -148,6 +159,13 @@ private:
   void unuse(const PicturePtr& p);
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
+  // Where drawing starts: the command and the quad in it of the topmost
+  // opaque picture over the whole output (0, 0 when there is none).
+  struct Hidden {
+    std::size_t command = 0, quad = 0;
+  };
+  Hidden hiddenBelow(const std::vector<const eng::DrawCommand*>& commands, float sx, float sy,
+                     float outH);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;     // offscreen software target
@@ -172,6 +190,7 @@ private:
     // could not be decoded (it draws nothing). Unusable: SDL refused the
     // texture (it draws nothing).
     enum State { Pending, Ready, Failed, Unusable } state = Pending;
+    bool opaque = false;              // every pixel: it hides what it covers
     std::vector<std::uint8_t> pixels; // until it becomes a texture
     SDL_Texture* texture = nullptr;
     int users = 0;
@@ -194,6 +213,7 @@ private:
   std::vector<SDL_Vertex> vertexScratch_; // reused from frame to frame
   std::vector<int> indexScratch_;
   std::vector<Picture*> pendingScratch_;
+  FrameFigures frame_;
   std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
   int frameW_ = 0, frameH_ = 0;
 };

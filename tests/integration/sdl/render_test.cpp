@@ -301,9 +301,15 @@ TEST_F(RenderDirector, CaptureWritesTheOutputSizedPicture) {
     ok = done;
     path = p;
   });
-  for (int i = 0; i < 3; ++i) d.stepFrame();
+  // Drawn and handed to the writer in one frame, answered at the start of
+  // the next with the file whole, however long the writing took.
+  d.stepFrame();
+  EXPECT_EQ(calls, 0);
+  d.stepFrame();
   ASSERT_EQ(calls, 1);
   EXPECT_TRUE(ok);
+  for (int i = 0; i < 2; ++i) d.stepFrame();
+  EXPECT_EQ(calls, 1);
   SDL_Surface* img = IMG_Load(path.c_str());
   ASSERT_NE(img, nullptr) << IMG_GetError();
   EXPECT_EQ(img->w, 360);
@@ -324,7 +330,7 @@ TEST_F(RenderDirector, CaptureIntoAMissingFolderReportsFailure) {
     called = true;
     ok = done;
   });
-  for (int i = 0; i < 3; ++i) d.stepFrame();
+  for (int i = 0; i < 2; ++i) d.stepFrame();
   EXPECT_TRUE(called);
   EXPECT_FALSE(ok);
 }
@@ -378,3 +384,82 @@ TEST_F(RenderDirector, UnreadablePictureGivesNoTexture) {
 }
 
 } // namespace
+
+// A cover over the whole output: what lies under it is left out only when
+// nothing of it could show, and the pixels are what drawing everything gives.
+struct CoverCase {
+  const char* name;
+  std::function<void(eng::Sprite&)> shape; // the cover, white.png from the origin
+  bool hides;
+};
+
+class HiddenByACover : public ::testing::TestWithParam<std::tuple<CoverCase, sdl::OffscreenKind>> {
+protected:
+  static void SetUpTestSuite() {
+    root_ = makeTempFolder("lumarelle-cover");
+    writeFixtures(root_);
+    writePicture(root_ / "holed.png", 8, 8,
+                 [](int x, int y) { return x == 3 && y == 3 ? sdl::Rgba{} : kWhiteOpaque; });
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
+  static std::filesystem::path root_;
+};
+std::filesystem::path HiddenByACover::root_;
+
+TEST_P(HiddenByACover, LeavesOutOnlyWhatCannotShow) {
+  const auto& [c, kind] = GetParam();
+  if (kind == sdl::OffscreenKind::OpenGl && !offscreenGlAvailable())
+    GTEST_SKIP() << "no OpenGL on the offscreen video driver";
+  sdl::SdlRenderer* r = resetOffscreen(root_, 360, 540, kind);
+  ASSERT_NE(r, nullptr);
+  auto& d = Director::instance();
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::ColorLayer::create({255, 0, 0}, 255, {640, 960}));
+  scene->addChild(sprite("white.png", {100, 100}, 10)); // under the cover
+  auto cover = eng::Sprite::create("white.png");
+  cover->setAnchorPoint({0, 0});
+  cover->setScale(640 / 8.0, 960 / 8.0);
+  cover->setColor({0, 0, 255});
+  c.shape(*cover);
+  scene->addChild(cover);
+  auto above = sprite("white.png", {320, 480}, 5);
+  above->setOpacity(128);
+  scene->addChild(above);
+  d.runWithScene(scene);
+  d.renderNow();
+  auto f = r->lastFrameFigures();
+  if (c.hides) {
+    EXPECT_EQ(f.hiddenShapes, 2);
+    EXPECT_NEAR(f.hiddenScreens, 1.0 + 80.0 * 80 / (640 * 960), 1e-3);
+    EXPECT_EQ(f.drawnShapes, 2);
+    EXPECT_PRED2(near, r->pixelAt(50, 480), kBlue);
+    EXPECT_PRED2(near, r->pixelAt(56, 484), kBlue); // where the hidden sprite lies
+    EXPECT_PRED2(near, r->pixelAt(180, 270), (sdl::Rgba{128, 128, 255, 255}));
+  } else {
+    EXPECT_EQ(f.hiddenShapes, 0);
+    EXPECT_EQ(f.drawnShapes, 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, HiddenByACover,
+    ::testing::Combine(
+        ::testing::Values(
+            CoverCase{"opaque_over_everything", [](eng::Sprite&) {}, true},
+            CoverCase{"larger_than_the_output",
+                      [](eng::Sprite& s) {
+                        s.setPosition(-20, -30);
+                        s.setScale(700 / 8.0, 1000 / 8.0);
+                      },
+                      true},
+            CoverCase{"mirrored", [](eng::Sprite& s) { s.setFlippedX(true); }, true},
+            CoverCase{"not_quite_opaque", [](eng::Sprite& s) { s.setOpacity(254); }, false},
+            CoverCase{"short_of_the_top", [](eng::Sprite& s) { s.setScale(640 / 8.0, 950 / 8.0); },
+                      false},
+            CoverCase{"a_picture_with_a_hole", [](eng::Sprite& s) { s.setTexture("holed.png"); },
+                      false},
+            CoverCase{"added_light", [](eng::Sprite& s) { s.setAdditive(true); }, false}),
+        ::testing::Values(sdl::OffscreenKind::OpenGl, sdl::OffscreenKind::Software)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + kindName(std::get<1>(info.param));
+    });
