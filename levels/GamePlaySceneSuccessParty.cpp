@@ -365,6 +365,7 @@ void GamePlaySceneSuccessParty::completionendShow() {
 bool GamePlaySceneSuccessParty::levelTouchBegan(eng::Vec2 p) {
   // Over the end panel only its buttons answer.
   if (endPanelShown_) {
+    touchedSomething_ = true;
     endPanelTouched(p);
     return true;
   }
@@ -376,11 +377,15 @@ bool GamePlaySceneSuccessParty::levelTouchBegan(eng::Vec2 p) {
   if (!isGridOpen()) return true;
   for (int i = 0; i < 2; ++i)
     if (arrows_[i] && arrows_[i]->isVisible() && hits(arrows_[i], p)) {
+      touchedSomething_ = true;
       turnGridPage(i == 0 ? 1 : -1);
       return false;
     }
   int category = 0, page = 0, place = 0;
-  if (gridActive_ && gridCellAt(p, category, page, place)) styleChosen(category, page, place);
+  if (gridActive_ && gridCellAt(p, category, page, place)) {
+    touchedSomething_ = true;
+    styleChosen(category, page, place);
+  }
   return true;
 }
 

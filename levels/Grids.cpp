@@ -131,12 +131,14 @@ LevelBase::GridTouch LevelBase::touchGrid(eng::Vec2 p, GridPick& pick) {
   for (std::size_t i = 0; i < grid_.arrows.size(); ++i) {
     eng::Node* arrow = grid_.arrows[i];
     if (arrow && arrow->isVisible() && hits(arrow, p)) {
+      touchedSomething_ = true;
       turnGridPage(i == 0 ? +1 : -1);
       return GridTouch::Arrow;
     }
   }
   int c = 0, page = 0, place = 0;
   if (!gridCellAt(p, c, page, place)) return GridTouch::None;
+  touchedSomething_ = true;
   const auto& cells = grid_.cells[std::size_t(c)][std::size_t(page)];
   pick.category = c;
   pick.number = int(cells.size()) * page + place + 1;

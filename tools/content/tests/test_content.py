@@ -217,8 +217,45 @@ def decoded_rms_db(mp3):
     return sound.rms_db([v / 32768 for v in values])
 
 
+# The levels' spoken lines: each level's numbered voice files.
+VOICE_FOLDERS = ("collect-money", "decorate-shop", "reception-scene", "handspa", "foot-spa",
+                 "sandal-making", "magazine-ad", "success-party")
+# Sounds that may come over a spoken line and must stay under it.
+SOFT_SOUNDS = ("expressions/0.mp3", "expressions/1.mp3", "expressions/2.mp3", "wrong-tap.mp3")
+
+
+def too_loud(voices, softs, min_gap_db):
+    """The soft sounds that are less than min_gap_db under the voices' mean
+    RMS level, each with its gap."""
+    voice = sum(decoded_rms_db(v) for v in voices) / len(voices)
+    out = []
+    for s in softs:
+        gap = voice - decoded_rms_db(s)
+        if gap < min_gap_db:
+            out.append((Path(s).name, round(gap, 1)))
+    return out
+
+
 @unittest.skipUnless(shutil.which("lame"), "lame missing")
 class Loudness(unittest.TestCase):
+    def test_soft_sounds_stay_six_db_under_the_spoken_lines(self):
+        import sound  # noqa: E402
+        sounds = CONTENT / "sounds"
+        voices = [p for f in VOICE_FOLDERS for p in sorted((sounds / f).glob("*.mp3"))]
+        self.assertGreater(len(voices), len(VOICE_FOLDERS))
+        softs = [sounds / s for s in SOFT_SOUNDS]
+        self.assertEqual(too_loud(voices, softs, sound.SOFT_MIN_BELOW_VOICE_DB), [])
+        # The rule itself: a sound as loud as the lines, or 3 dB under, fails it.
+        with tempfile.TemporaryDirectory(prefix="lumarelle-loud-") as d:
+            loud = []
+            for i, below in enumerate((0, 3, 9)):
+                tone = sound.at_rms(sound.tone(440, 0.5, decay=0.5), sound.VOICE_RMS_DB - below)
+                path = Path(d) / f"loud{i}.mp3"
+                path.write_bytes(sound.encode_mp3(tone, d))
+                loud.append(path)
+            self.assertEqual([name for name, _ in too_loud(voices, loud, 6)],
+                             ["loud0.mp3", "loud1.mp3"])
+
     def test_the_music_sits_about_ten_db_below_the_spoken_lines(self):
         voices = sorted((CONTENT / "sounds" / "collect-money").glob("*.mp3"))
         voices.append(CONTENT / "sounds" / "welcome.mp3")
