@@ -153,6 +153,15 @@ class Pack(unittest.TestCase):
                 for path, box in self.boxes(scene, anim(scene, opening)[1], buttons).items():
                     self.assertTrue(inside(box), f"{path} at {box}")
 
+    def test_the_open_privacy_window_leaves_the_menu_buttons_free(self):
+        # Both scenes are centred on the screen at their own size, so their
+        # boxes are screen boxes.
+        window = self.boxes("mainAdPort.csb", anim("mainAdPort.csb", "policyInComing")[1],
+                            ["modal"])["modal"]
+        for button, box in self.boxes("MainMenu.csb", 0, ["Play", "moreFun"]).items():
+            with self.subTest(button=button):
+                self.assertFalse(meets(box, window), f"{button} {box} under {window}")
+
     def test_the_plain_question_still_fits_when_raised(self):
         root = preview.tree(self.pack, "exitMenu.csb", anim("exitMenu.csb", "exitIn")[1])
         q = preview.child(preview.child(root, "text"), "Sprite_1")
@@ -203,6 +212,23 @@ class Pack(unittest.TestCase):
                 self.assertLessEqual(hb[3], 960, "hand cut off at the top")
         for n in range(1, 11):
             self.assertTrue(inside(preview.world_box(self.pack, root, f"btn{n}")), f"btn{n}")
+
+
+    def test_each_levels_next_mark_sits_on_it_with_its_arrow_clear_of_the_others(self):
+        start, end = anim("SelectionScene.csb", "ButtonAni")
+        for frame in range(start, end + 1, 11):
+            root = preview.tree(self.pack, "SelectionScene.csb", frame)
+            buttons = {n: preview.world_box(self.pack, root, f"btn{n}") for n in range(1, 11)}
+            for n, box in buttons.items():
+                with self.subTest(level=n, frame=frame):
+                    glow = preview.world_box(self.pack, root, f"next{n}/glow")
+                    self.assertAlmostEqual((glow[0] + glow[2]) / 2, (box[0] + box[2]) / 2, 0)
+                    self.assertAlmostEqual((glow[1] + glow[3]) / 2, (box[1] + box[3]) / 2, 0)
+                    arrow = preview.world_box(self.pack, root, f"next{n}/arrow")
+                    self.assertTrue(inside(arrow), f"arrow {arrow} off screen")
+                    for other, obox in buttons.items():
+                        if other != n:
+                            self.assertFalse(meets(arrow, obox), f"arrow {arrow} on btn{other}")
 
 
 def decoded_rms_db(mp3):
