@@ -81,6 +81,7 @@ bool LevelBase::touchActions(eng::Vec2 p) {
   for (auto& a : actions_) {
     if (!a.enabled || a.dragging || !hits(a.node, p)) continue;
     hit = true;
+    touchedSomething_ = true;
     takeAction(a);
     if (a.endsTests) break;
   }

@@ -341,6 +341,7 @@ void GamePlaySceneSuccessParty::completionendShow() {
 bool GamePlaySceneSuccessParty::levelTouchBegan(eng::Vec2 p) {
   // Over the end panel only its buttons answer.
   if (endPanelShown_) {
+    touchedSomething_ = true;
     endPanelTouched(p);
     return true;
   }
@@ -352,8 +353,10 @@ bool GamePlaySceneSuccessParty::levelTouchBegan(eng::Vec2 p) {
   ChoiceGrid::Pick pick;
   switch (grid_.touch(p, pick)) {
   case ChoiceGrid::Touch::Arrow:
+    touchedSomething_ = true;
     return false;
   case ChoiceGrid::Touch::Cell:
+    touchedSomething_ = true;
     styleChosen(pick);
     return true;
   case ChoiceGrid::Touch::None:

@@ -13,6 +13,8 @@
 #include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
+#include <algorithm>
+
 namespace {
 
 eng::ParticleSystem* addStoppedParticles(eng::Node* layer, const std::string& file, eng::Vec2 at,
@@ -152,10 +154,18 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
   eng::Vec2 p = convertToNodeSpace(location);
   if (busy_ || capturing_) return false;
   // A button that is hidden (while a photo is taken) cannot be pressed.
-  if (homeButton_ && homeButton_->isVisible() && hits(homeButton_, p)) goHome();
-  if (nextButton_ && nextButton_->isVisible() && hits(nextButton_, p)) goNext();
+  touchedSomething_ = false;
+  if (homeButton_ && homeButton_->isVisible() && hits(homeButton_, p)) {
+    touchedSomething_ = true;
+    goHome();
+  }
+  if (nextButton_ && nextButton_->isVisible() && hits(nextButton_, p)) {
+    touchedSomething_ = true;
+    goNext();
+  }
   if (photoButton_ && photoButton_->isVisible() && photoReady_ && photoAllowed() &&
       hits(photoButton_, p)) {
+    touchedSomething_ = true;
     forwardButtonTapped();
     photoReady_ = false;
   }
@@ -163,7 +173,17 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
     sparkle_->setPosition(p);
     sparkle_->resetSystem();
   }
-  return levelTouchBegan(p);
+  bool claimed = levelTouchBegan(p);
+  // While the level waits for the child, a tap beside everything gets a soft
+  // sound with its sparkle: "not there". Taps during the story stay quiet.
+  if (layout_.touchSparkle && sparkle_ && !touchedSomething_ && waitsForTheChild())
+    playEffect(kWrongTapSound);
+  return claimed;
+}
+
+bool LevelBase::waitsForTheChild() const {
+  return std::any_of(actions_.begin(), actions_.end(),
+                     [](const PlayerAction& a) { return a.enabled; });
 }
 
 bool LevelBase::levelTouchBegan(eng::Vec2 p) {

@@ -206,8 +206,14 @@ protected:
   eng::ParticleSystem* dressSparkle_ = nullptr;
   bool busy_ = false;
   ChoiceGrid grid_;
+  // Set while a touch is handled once it reached a button, a row, a grid
+  // cell or arrow: a touch that reached none of them is a wrong tap.
+  bool touchedSomething_ = false;
+  static constexpr const char* kWrongTapSound = "sounds/wrong-tap.mp3";
 
 private:
+  // Some row is enabled: the level waits for the child.
+  bool waitsForTheChild() const;
   // The rows' touch handling (ActionTable.cpp, Rubbing.cpp).
   void takeAction(PlayerAction& a);
   void holdRest(PlayerAction& a);

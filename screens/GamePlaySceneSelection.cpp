@@ -103,6 +103,7 @@ bool GamePlaySceneSelection::init() {
   handTimeline_->play("HandAni", true);
   star_ = mapChild("indiStar");
   placeHint();
+  markNextLevel();
   hookLevelButtons();
 
   if (auto dialog = exitMenu::createExitMenu(homeMenu_, this)) addChild(dialog, 100);
@@ -118,6 +119,13 @@ void GamePlaySceneSelection::placeHint() {
     hand_->setVisible(true);
   }
   if (star_) star_->setPosition(row.star);
+}
+
+void GamePlaySceneSelection::markNextLevel() {
+  const std::string next = "next" + std::to_string(hintRow_ + 1);
+  for (int n = 1; n <= 10; ++n)
+    if (eng::Node* mark = map_ ? map_->getChildByName("next" + std::to_string(n)) : nullptr)
+      mark->setVisible(mark->getName() == next);
 }
 
 void GamePlaySceneSelection::hookLevelButtons() {

@@ -44,6 +44,8 @@ public:
 private:
   eng::Node* mapChild(const std::string& name);
   void placeHint();
+  // Shows the glow, rings and arrow ("next" + n) of the hinted level only.
+  void markNextLevel();
   void hookLevelButtons();
 
   eng::Menu* homeMenu_ = nullptr;

@@ -359,6 +359,28 @@ TEST_F(Level1Test, TouchesOffMeansNoSparkleNoStepNoButton) {
   EXPECT_FALSE(row("girl wakes").enabled);
 }
 
+// A tap beside everything while the level waits gets the sparkle and a soft
+// sound; the right tap, and any tap while the story plays, get no such sound.
+TEST_F(Level1Test, AWrongTapAnswersSoftlyOnlyWhileTheLevelWaits) {
+  auto* l = level();
+  const eng::Vec2 beside{600, 420};
+  const char* wrong = "sounds/wrong-tap.mp3";
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 20));
+  h->clearTrace();
+  h->touchBegin(beside);
+  h->step();
+  EXPECT_TRUE(l->touchSparkle()->isActive());
+  h->touchEnd(beside);
+  h->step();
+  EXPECT_EQ(soundTimes(wrong).size(), 1u);
+  EXPECT_TRUE(row("girl wakes").enabled);
+  h->clearTrace();
+  h->tap(step("girl wakes").from(l));
+  EXPECT_FALSE(row("girl wakes").enabled);
+  h->tap(beside); // the story plays on: nothing is asked of the child
+  EXPECT_FALSE(h->played(wrong));
+}
+
 // The popup's next button leads on to level 2 (the walkthrough's last step).
 TEST_F(Level1Test, PopupNextLeadsToLevelTwo) {
   playTo("");

@@ -649,7 +649,7 @@ TEST_F(PanelTest, WithoutStartRulesThePrivacyWindowComesInAndTapsWaitTwoSeconds)
   EXPECT_FALSE(node("newImg")->isVisible());
   EXPECT_TRUE(st().getBoolForKey("isAdShowing"));
   h->advance(1.5);
-  EXPECT_NEAR(node("modal")->getPosition().y, 400, 1); // in
+  EXPECT_NEAR(node("modal")->getPosition().y, 655, 1); // in
   ASSERT_TRUE(h->tapNode("HostLayer/mainAd/mainAdPort/modal/btnOk"));
   h->advance(0.6);
   EXPECT_TRUE(st().getBoolForKey("isAdShowing")); // not ready yet
@@ -822,7 +822,7 @@ TEST_F(PanelTest, EmptyAnswersGiveThePlainScreens) {
   h->advance(1.5);
   EXPECT_FALSE(panel()->adIsShown());
   EXPECT_FALSE(node("privacyBtn")->isVisible());
-  EXPECT_NEAR(node("modal")->getPosition().y, 400, 1); // the privacy window came in
+  EXPECT_NEAR(node("modal")->getPosition().y, 655, 1); // the privacy window came in
   EXPECT_EQ(st().getIntegerForKey("load"), 7);
   EXPECT_FALSE(panel()->isPromotionExit());
 }

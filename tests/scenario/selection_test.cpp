@@ -86,6 +86,23 @@ TEST_F(SelectionTest, HintStandsAtTheStoredRow) {
   }
 }
 
+// Only the hinted level wears its glow, rings and arrow.
+TEST_F(SelectionTest, OnlyTheHintedLevelIsMarkedAsNext) {
+  for (int stored : {0, 3, 9, 12}) {
+    SCOPED_TRACE("HandPointerPosition " + std::to_string(stored));
+    fresh();
+    h->settings().setIntegerForKey("HandPointerPosition", stored);
+    start();
+    const int next = stored <= 9 ? stored + 1 : 1;
+    for (int n = 1; n <= 10; ++n) {
+      auto* mark = mapNode("next" + std::to_string(n));
+      ASSERT_NE(mark, nullptr) << n;
+      EXPECT_EQ(mark->isVisible(), n == next) << n;
+      EXPECT_EQ(mark->getPosition(), mapNode("btn" + std::to_string(n))->getPosition()) << n;
+    }
+  }
+}
+
 TEST_F(SelectionTest, EachLevelButtonStartsItsLevel) {
   const char* classes[] = {"GamePlaySceneCollectMoney",
                            "GamePlaySceneDecorShop",

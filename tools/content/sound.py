@@ -134,6 +134,12 @@ def normalize(samples, peak=0.8):
 # about 10 dB lower, so a child hears every line over it.
 VOICE_RMS_DB = -16.5
 MUSIC_BELOW_VOICE_DB = 10.0
+# The expression sounds (a giggle, "Wow!", "Yay!") come at random moments and
+# often land on a spoken line; the soft sound of a tap that hits nothing comes
+# whenever a child taps. Both stay well under the voices (the pack's tests
+# fail below SOFT_MIN_BELOW_VOICE_DB), so the line is still heard.
+SOFT_BELOW_VOICE_DB = 8.0
+SOFT_MIN_BELOW_VOICE_DB = 6.0
 
 
 def rms_db(samples):
@@ -157,6 +163,11 @@ def at_rms(samples, target_db, peak_limit=0.95):
 def music_level(samples):
     """Background music at its level below the spoken lines."""
     return at_rms(samples, VOICE_RMS_DB - MUSIC_BELOW_VOICE_DB)
+
+
+def soft_level(samples):
+    """An expression sound or a tap's answer at its level below the voices."""
+    return at_rms(samples, VOICE_RMS_DB - SOFT_BELOW_VOICE_DB)
 
 
 def note_freq(name):

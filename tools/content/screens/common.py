@@ -92,10 +92,12 @@ def burst(texture=STAR_TEX, count=60, life=0.9, duration=0.25, speed=260, size=3
 
 def particle_files(ctx):
     ctx.particles("particles/explosion.plist", burst(count=90, life=1.0, speed=320, size=34))
-    # Follows the finger while it is down: a small steady trickle of glints.
+    # Follows the finger while it is down: big coloured stars spraying out, so
+    # even a short tap that hits nothing answers with a burst a child sees.
     ctx.particles("particles/tinyExp.plist", burst(
-        texture=GLOW_TEX, count=24, life=0.45, duration=-1, speed=50, size=22, end_size=2,
-        colors=((1, 1, 0.8), (1, 0.6, 0.9)), gravity=(0, 0), area=(6, 6)))
+        count=60, life=0.55, duration=-1, speed=110, size=40, end_size=8,
+        colors=((1, 0.35, 0.7), (0.6, 0.45, 1)), gravity=(0, -60), area=(8, 8),
+        additive=False, spin=(0, 270)))
     ctx.particles("particles/dressExp.plist", burst(
         count=70, life=1.1, duration=0.35, speed=300, size=28, spread=80, gravity=(0, -300),
         colors=((1, 0.6, 0.85), (0.7, 0.6, 1)), area=(30, 0)))
@@ -148,9 +150,19 @@ def sounds(ctx):
     ctx.sound("Makeselection.mp3", bloop())
     tmp = ctx.tmp
     giggle = snd.speak("hee hee hee!", tmp, pitch_cents=300)
-    ctx.sound("expressions/0.mp3", snd.normalize(giggle, 0.75))
-    ctx.sound("expressions/1.mp3", snd.normalize(snd.speak("Wow!", tmp), 0.75))
-    ctx.sound("expressions/2.mp3", snd.normalize(snd.speak("Yay!", tmp, pitch_cents=150), 0.75))
+    ctx.sound("expressions/0.mp3", snd.soft_level(giggle))
+    ctx.sound("expressions/1.mp3", snd.soft_level(snd.speak("Wow!", tmp)))
+    ctx.sound("expressions/2.mp3", snd.soft_level(snd.speak("Yay!", tmp, pitch_cents=150)))
+    ctx.sound("wrong-tap.mp3", soft_boop())
+
+
+def soft_boop():
+    """A tap that hits nothing: two round, low notes falling a third, no
+    buzz and no click, so it says "not there" without scolding."""
+    s = snd.silence(0.05)
+    for at, f in ((0.0, snd.note_freq("E5")), (0.11, snd.note_freq("C5"))):
+        snd.mix(s, snd.tone(f, 0.22, ((1, 1.0), (2, 0.15)), attack=0.012, decay=14), at)
+    return snd.soft_level(snd.lowpass(s, 2500))
 
 
 def click():

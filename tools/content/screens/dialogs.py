@@ -15,7 +15,10 @@ from art import Canvas
 W, H = 640, 960
 EXIT_OPEN = (320, 480)
 EXIT_CLOSED = (320, 1500)      # above the top edge, every button with it
-MODAL_OPEN = (300, 400)
+# The privacy window comes in over the title, above the main menu's Play and
+# More fun buttons (their tops stand at 390 and 260), and left of the new-apps
+# picture (from x = 512), so a child can still press Play while it is open.
+MODAL_OPEN = (290, 655)
 MODAL_CLOSED = (320, -500)     # below the bottom edge
 
 
@@ -131,7 +134,7 @@ def more_games(ctx):
     ctx.picture("promo/newFrame.png", c.image())
 
     ctx.picture("promo/privacy.png", art.pill_button(150, 58, art.LILAC, "Privacy", size=24))
-    mw, mh = 460, 380
+    mw, mh = 440, 340
     c = Canvas(mw, mh)
     c.paste(art.panel(mw, mh, art.CREAM, art.SKY, radius=40, width=12), 0, 0)
     c.text(mw / 2, 74, "Privacy", 44, art.BLUE, art.WHITE, stroke=4)
@@ -151,8 +154,8 @@ def more_games(ctx):
         csb.sprite("privacyBtn", "promo/privacy.png", position=(555, 42)),
         csb.sprite("modal", "promo/modal.png", position=MODAL_CLOSED, z=2, children=[
             csb.sprite("cross", "promo/cross.png", position=(mw - 18, mh - 18)),
-            csb.sprite("link", "promo/link.png", position=(mw / 2, 200)),
-            csb.sprite("btnOk", "promo/ok.png", position=(mw / 2, 80)),
+            csb.sprite("link", "promo/link.png", position=(mw / 2, 176)),
+            csb.sprite("btnOk", "promo/ok.png", position=(mw / 2, 74)),
         ]),
     ]
     x, y = MODAL_OPEN

@@ -59,6 +59,7 @@ def build(ctx):
     for n in range(1, 11):
         ctx.picture(f"selection/btn{n}.png", level_button(n))
     ctx.picture("selection/indiStar.png", art.star_picture(156, art.SUN, face=False))
+    next_mark_pictures(ctx)
     dolphin_frames(ctx)
     balloons(ctx)
 
@@ -69,7 +70,8 @@ def build(ctx):
         for i, p in enumerate(DOLPHIN_SPOTS)])
     kids = [bg,
             csb.file_node("BallonBg", "SelectionBollonAni.csb", position=(0, 0), anchor=(0, 0)),
-            csb.sprite("indiStar", "selection/indiStar.png", position=star0, z=1)]
+            csb.sprite("indiStar", "selection/indiStar.png", position=star0, z=1),
+            *next_marks(centres)]
     for n, c in enumerate(centres, start=1):
         kids.append(csb.button(f"btn{n}", f"selection/btn{n}.png", position=c, z=2))
     kids.append(kit.hand_pointer(hand0, z=5))
@@ -82,9 +84,94 @@ def build(ctx):
                                       (s + 44, 1, "inout"), (90, 1)])
     tl.track("indiStar", "scale", [(0, 1), (45, 1.12, "inout"), (90, 1, "inout")])
     tl.track("indiStar", "rotation", [(0, 0), (45, 8, "inout"), (90, 0, "inout")])
+    next_mark_tracks(tl)
     ctx.scene("SelectionScene.csb", "SelectionScene", kids, tl)
     ctx.run_on("SelectionBollonAni.csb", "SelectionScene.csb", "BallonBg")
     ctx.run_on(kit.HAND_TIMELINE, "SelectionScene.csb", "HandPointer")
+
+
+# ---------------------------------------------------------------- where next
+
+# The level to play next: a warm glow and two rings spreading out from under
+# its button, and a big arrow beside it nudging towards it. Each button has
+# its mark "next" + n, hidden; the game shows the one of the hinted level.
+# The arrow takes the first side, in ARROW_SIDES order, where it stays on
+# screen and off every other button (straight above is the hint hand's).
+ARROW_AT = -104        # the arrow's centre on the mark's own x axis
+ARROW_BOB = (-12, 8)   # how far it pulls back and pokes in
+ARROW_SIZE = (92, 70)
+# The screen's own buttons over the map: home (590, 150) and sound (590, 60).
+LAYER_BUTTONS = [(545, 105, 635, 195), (550, 20, 630, 100)]
+ARROW_SIDES = (0, 180, -45, -135, -90, 45, 135)  # degrees clockwise; 0: left of the button
+RING_D = 132
+
+
+def next_mark_pictures(ctx):
+    ctx.picture("selection/nextGlow.png", art.glow(230, art.WHITE))
+    c = Canvas(RING_D, RING_D)
+    c.circle(RING_D / 2, RING_D / 2, RING_D / 2 - 7, None, art.WHITE, 10)
+    c.circle(RING_D / 2, RING_D / 2, RING_D / 2 - 14, None, art.ROSE, 5)
+    ctx.picture("selection/nextRing.png", c.image())
+    w, h = ARROW_SIZE
+    c = Canvas(w, h)
+    c.polygon([(5, 22), (47, 22), (47, 5), (87, 35), (47, 65), (47, 48), (5, 48)],
+              art.ORANGE, art.OUTLINE, 5)
+    c.line([(14, 30), (44, 30)], art.lighter(art.ORANGE, 0.6), 5)
+    ctx.picture("selection/nextArrow.png", c.image())
+
+
+def arrow_box(centre, side, along):
+    """The screen box of the arrow at `along` on the mark's x axis."""
+    r = math.radians(side)
+    x = centre[0] + along * math.cos(r)
+    y = centre[1] - along * math.sin(r)
+    w, h = ARROW_SIZE
+    bw = abs(w * math.cos(r)) + abs(h * math.sin(r))
+    bh = abs(w * math.sin(r)) + abs(h * math.cos(r))
+    return x - bw / 2, y - bh / 2, x + bw / 2, y + bh / 2
+
+
+def arrow_side(centres, n):
+    half = BUTTON_D * 1.1 / 2 + 4   # a button at its biggest, and a little room
+    others = [(x - half, y - half, x + half, y + half)
+              for k, (x, y) in enumerate(centres, start=1) if k != n] + LAYER_BUTTONS
+    for side in ARROW_SIDES:
+        boxes = [arrow_box(centres[n - 1], side, ARROW_AT + d) for d in ARROW_BOB]
+        on_screen = all(b[0] >= 0 and b[1] >= 0 and b[2] <= W and b[3] <= H for b in boxes)
+        clear = not any(b[0] < o[2] and b[2] > o[0] and b[1] < o[3] and b[3] > o[1]
+                        for b in boxes for o in others)
+        if on_screen and clear:
+            return side
+    raise ValueError(f"no room for level {n}'s arrow")
+
+
+def next_marks(centres):
+    return [csb.node(f"next{n}", position=c, rotation=arrow_side(centres, n), z=1,
+                     visible=False, children=[
+                         csb.sprite("glow", "selection/nextGlow.png", opacity=200),
+                         csb.sprite("ring1", "selection/nextRing.png", scale=0.8),
+                         csb.sprite("ring2", "selection/nextRing.png", scale=0.8, opacity=0),
+                         csb.sprite("arrow", "selection/nextArrow.png",
+                                    position=(ARROW_AT, 0), z=3)])
+            for n, c in enumerate(centres, start=1)]
+
+
+def next_mark_tracks(tl):
+    """Inside "ButtonAni" (90 frames, looped): the glow breathes, a ring
+    appears under the button at full strength and fades as it spreads, the
+    second when the first has gone, and the arrow pokes twice."""
+    back, poke = (ARROW_AT + d for d in ARROW_BOB)
+    for n in range(1, 11):
+        m = f"next{n}"
+        tl.track(f"{m}/glow", "scale", [(0, 0.9), (45, 1.15, "inout"), (90, 0.9, "inout")])
+        tl.track(f"{m}/glow", "opacity", [(0, 200), (45, 255, "inout"), (90, 200, "inout")])
+        tl.track(f"{m}/ring1", "scale", [(0, 0.8), (45, 1.75, "out"), (46, 0.8), (90, 0.8)])
+        tl.track(f"{m}/ring1", "opacity", [(0, 255), (45, 0, "in"), (90, 0)])
+        tl.track(f"{m}/ring2", "scale", [(0, 0.8), (45, 0.8), (90, 1.75, "out")])
+        tl.track(f"{m}/ring2", "opacity", [(0, 0), (44, 0), (45, 255), (90, 0, "in")])
+        tl.track(f"{m}/arrow", "position", [
+            (0, (back, 0)), (22, (poke, 0), "out"), (45, (back, 0), "inout"),
+            (67, (poke, 0), "out"), (90, (back, 0), "inout")])
 
 
 # ---------------------------------------------------------------- map

@@ -153,6 +153,15 @@ class Pack(unittest.TestCase):
                 for path, box in self.boxes(scene, anim(scene, opening)[1], buttons).items():
                     self.assertTrue(inside(box), f"{path} at {box}")
 
+    def test_the_open_privacy_window_leaves_the_menu_buttons_free(self):
+        # Both scenes are centred on the screen at their own size, so their
+        # boxes are screen boxes.
+        window = self.boxes("mainAdPort.csb", anim("mainAdPort.csb", "policyInComing")[1],
+                            ["modal"])["modal"]
+        for button, box in self.boxes("MainMenu.csb", 0, ["Play", "moreFun"]).items():
+            with self.subTest(button=button):
+                self.assertFalse(meets(box, window), f"{button} {box} under {window}")
+
     def test_the_plain_question_still_fits_when_raised(self):
         root = preview.tree(self.pack, "exitMenu.csb", anim("exitMenu.csb", "exitIn")[1])
         q = preview.child(preview.child(root, "text"), "Sprite_1")
@@ -205,6 +214,23 @@ class Pack(unittest.TestCase):
             self.assertTrue(inside(preview.world_box(self.pack, root, f"btn{n}")), f"btn{n}")
 
 
+    def test_each_levels_next_mark_sits_on_it_with_its_arrow_clear_of_the_others(self):
+        start, end = anim("SelectionScene.csb", "ButtonAni")
+        for frame in range(start, end + 1, 11):
+            root = preview.tree(self.pack, "SelectionScene.csb", frame)
+            buttons = {n: preview.world_box(self.pack, root, f"btn{n}") for n in range(1, 11)}
+            for n, box in buttons.items():
+                with self.subTest(level=n, frame=frame):
+                    glow = preview.world_box(self.pack, root, f"next{n}/glow")
+                    self.assertAlmostEqual((glow[0] + glow[2]) / 2, (box[0] + box[2]) / 2, 0)
+                    self.assertAlmostEqual((glow[1] + glow[3]) / 2, (box[1] + box[3]) / 2, 0)
+                    arrow = preview.world_box(self.pack, root, f"next{n}/arrow")
+                    self.assertTrue(inside(arrow), f"arrow {arrow} off screen")
+                    for other, obox in buttons.items():
+                        if other != n:
+                            self.assertFalse(meets(arrow, obox), f"arrow {arrow} on btn{other}")
+
+
 def decoded_rms_db(mp3):
     """The RMS level of an MP3 of the pack, decoded by lame."""
     import sound  # noqa: E402
@@ -217,8 +243,45 @@ def decoded_rms_db(mp3):
     return sound.rms_db([v / 32768 for v in values])
 
 
+# The levels' spoken lines: each level's numbered voice files.
+VOICE_FOLDERS = ("collect-money", "decorate-shop", "reception-scene", "handspa", "foot-spa",
+                 "sandal-making", "magazine-ad", "success-party")
+# Sounds that may come over a spoken line and must stay under it.
+SOFT_SOUNDS = ("expressions/0.mp3", "expressions/1.mp3", "expressions/2.mp3", "wrong-tap.mp3")
+
+
+def too_loud(voices, softs, min_gap_db):
+    """The soft sounds that are less than min_gap_db under the voices' mean
+    RMS level, each with its gap."""
+    voice = sum(decoded_rms_db(v) for v in voices) / len(voices)
+    out = []
+    for s in softs:
+        gap = voice - decoded_rms_db(s)
+        if gap < min_gap_db:
+            out.append((Path(s).name, round(gap, 1)))
+    return out
+
+
 @unittest.skipUnless(shutil.which("lame"), "lame missing")
 class Loudness(unittest.TestCase):
+    def test_soft_sounds_stay_six_db_under_the_spoken_lines(self):
+        import sound  # noqa: E402
+        sounds = CONTENT / "sounds"
+        voices = [p for f in VOICE_FOLDERS for p in sorted((sounds / f).glob("*.mp3"))]
+        self.assertGreater(len(voices), len(VOICE_FOLDERS))
+        softs = [sounds / s for s in SOFT_SOUNDS]
+        self.assertEqual(too_loud(voices, softs, sound.SOFT_MIN_BELOW_VOICE_DB), [])
+        # The rule itself: a sound as loud as the lines, or 3 dB under, fails it.
+        with tempfile.TemporaryDirectory(prefix="lumarelle-loud-") as d:
+            loud = []
+            for i, below in enumerate((0, 3, 9)):
+                tone = sound.at_rms(sound.tone(440, 0.5, decay=0.5), sound.VOICE_RMS_DB - below)
+                path = Path(d) / f"loud{i}.mp3"
+                path.write_bytes(sound.encode_mp3(tone, d))
+                loud.append(path)
+            self.assertEqual([name for name, _ in too_loud(voices, loud, 6)],
+                             ["loud0.mp3", "loud1.mp3"])
+
     def test_the_music_sits_about_ten_db_below_the_spoken_lines(self):
         voices = sorted((CONTENT / "sounds" / "collect-money").glob("*.mp3"))
         voices.append(CONTENT / "sounds" / "welcome.mp3")
