@@ -104,7 +104,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
         o.shots = s;
       else if (a == "--level") {
         long n = std::strtol(v, &end, 10);
-        if (*end || n < 1 || n > 10) return error = "--level takes 1 … 10", false;
+        if (*end || n < 1 || n > levels::kCount)
+          return error = "--level takes 1 … " + std::to_string(levels::kCount), false;
         o.level = int(n);
       } else if (a == "--seconds") {
         double sec = std::strtod(v, &end);

@@ -370,7 +370,7 @@ void GamePlaySceneSuccessParty::endPanelTouched(eng::Vec2 p) {
     runScene(screens::selection());
   } else if (hits(endPanelButton("replay"), p)) {
     d.getEventDispatcher().removeAllEventListeners();
-    runWithInterScene(screens::level(10));
+    runWithInterScene(screens::level(layout_.number));
   } else if (hits(endPanelButton("capture"), p) && photoReady_) {
     // The listeners stay until the photo is saved: a capture that fails
     // gives the panel back.

@@ -286,4 +286,21 @@ TEST(LevelTable, LevelThatCannotBeSetUpLeadsToTheMap) {
   levels::install();
 }
 
+// The screens learn the count, the last level and the map's hint spots from
+// the level table: every level has its spot, and there is nothing past the
+// last one.
+TEST(LevelTable, ScreensSeeTheCountAndTheMapHintsOfTheTable) {
+  harness::Harness h;
+  EXPECT_EQ(screens::levelCount(), levels::kCount);
+  for (int n = 1; n <= levels::kCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(levels::className(n).empty());
+    ASSERT_NE(screens::mapHint(n), nullptr);
+  }
+  EXPECT_EQ(screens::mapHint(0), nullptr);
+  EXPECT_EQ(screens::mapHint(levels::kCount + 1), nullptr);
+  EXPECT_EQ(levels::create(levels::kCount + 1), nullptr);
+  EXPECT_EQ(screens::mapHint(1)->star, eng::Vec2(379.47, 78.35));
+}
+
 } // namespace
