@@ -82,6 +82,10 @@ struct PlayerAction {
   std::function<void()> done;     // the story goes on: taps at once, drags and rubs when finished
   std::function<void()> picked;   // Drag and Rub: after the pick-up
   std::function<void()> released; // Drag and Rub: let go before finishing
+  // The walkthrough: the step this row follows instead of its table place,
+  // and how many times in a row it is taken (0: not at all).
+  std::string walkAfter;
+  int walks = 1;
 
   // Where the level is with this row.
   bool enabled = false;
@@ -134,4 +138,11 @@ template <class L> struct ActionRow {
   StoryChain then;
   StoryChain picked;
   StoryChain released;
+  // Where the walkthrough takes the row. It takes the rows in table order;
+  // a row that names a step here is taken right after that step instead
+  // (after the level's own steps placed there), and the rows that name this
+  // one follow it in turn. `walks` is how many times in a row the
+  // walkthrough takes it (0: the walkthrough leaves it out).
+  const char* walkAfter = "";
+  int walks = 1;
 };

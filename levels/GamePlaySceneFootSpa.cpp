@@ -124,7 +124,8 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                .limit = 240,
                .sound = "sounds/maskrrr.mp3",
                .quiet = true},
-       .then = &Level::toneRubbedIn},
+       .then = &Level::toneRubbedIn,
+       .walkAfter = kTone[2]}, // once a tone is chosen
   };
   // A tone can be chosen again at any time; the fourth button ends the level.
   for (int n = 1; n <= 3; ++n) {
@@ -136,14 +137,17 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                     .sound = "",
                     .stays = true,
                     .number = n,
-                    .then = &Level::toneChosen});
+                    .then = &Level::toneChosen,
+                    // The walkthrough chooses the second tone.
+                    .walkAfter = "skin-tone box",
+                    .walks = n == 2 ? 1 : 0});
   }
   rows.push_back({.label = "done",
                   .kind = GridCell,
                   .node = "FootItemBg/grid/pitem4",
                   .sound = "",
                   .then = &Level::allDone});
-  for (auto& r : toolRows<Level>()) rows.push_back(r);
+  for (auto& r : toolRows<Level>("towel")) rows.push_back(r);
   return rows;
 }();
 
@@ -175,9 +179,6 @@ bool GamePlaySceneFootSpa::init(eng::PhysicsWorld* world) {
   foot2_ = lookup(sceneRoot_, "foot2");
   buildNailTools();
   addActions(this, kActions);
-  walkInOrder({"fish tank", "steamer on", "steamer off", "germ spray", "scrub", "cream", "shower",
-               "towel", kCutter1, kCutter2, kFiller1, kFiller2, "skin-tone box", kTone[2],
-               "applicator", "done"});
 
   LoadButton();
   return true;

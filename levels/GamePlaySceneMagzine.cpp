@@ -89,24 +89,28 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
        .rest = 590,
        .plays = "PencilGridCome",
        .endsTests = false,
-       .then = &Level::coloursShown},
+       .then = &Level::coloursShown,
+       .walkAfter = keepName(kDesigns.cellLabel(kDesigns.choices + 1))},
       {.label = "camera",
        .node = "btn5",
        .rest = 770,
        .endsTests = false,
-       .then = &Level::photoTaken},
+       .then = &Level::photoTaken,
+       .walkAfter = keepName(kTitleColours.cellLabel(kTitleColours.choices + 1))},
       {.label = "tweezers",
        .node = "btn6",
        .rest = 990,
        .plays = "PickerWorking",
        .endsTests = false,
-       .then = &Level::threadsPicked},
+       .then = &Level::threadsPicked,
+       .walkAfter = "photo"},
       {.label = "paper colours",
        .node = "btn7",
        .rest = 1220,
        .plays = "PageColourGridCome",
        .endsTests = false,
-       .then = &Level::papersShown},
+       .then = &Level::papersShown,
+       .walkAfter = "tweezers"},
       // The eraser is done once both spots are gone.
       {.label = "eraser",
        .kind = Rub,
@@ -121,13 +125,15 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                .soundEvery = 40,
                .sound = "sounds/floor-brush1.mp3"},
        .then = &Level::spotsErased,
-       .released = &Level::eraserLetGo},
+       .released = &Level::eraserLetGo,
+       .walkAfter = keepName(kPaperColours.cellLabel(kPaperColours.choices + 1))},
   };
   auto add = [&rows](std::vector<ActionRow<Level>> more) {
     for (auto& r : more) rows.push_back(std::move(r));
   };
-  add(fixedGridRows<Level>(kDesigns, &Level::designChosen, &Level::designsDone));
-  add(fixedGridRows<Level>(kTitleColours, &Level::titleColourChosen, &Level::titleColoursDone));
+  add(fixedGridRows<Level>(kDesigns, &Level::designChosen, &Level::designsDone, {3, 5}));
+  add(fixedGridRows<Level>(kTitleColours, &Level::titleColourChosen, &Level::titleColoursDone,
+                           {2}));
   rows.push_back({.label = "pencil",
                   .kind = Rub,
                   .node = "Pencil",
@@ -141,7 +147,9 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                           .soundEvery = 40,
                           .sound = "sounds/PencilSounds.mp3",
                           .quiet = true},
-                  .then = &Level::titleColoured});
+                  .then = &Level::titleColoured,
+                  // Between a title colour and the grid's tick.
+                  .walkAfter = keepName(kTitleColours.cellLabel(2))});
   rows.push_back({.label = "photo",
                   .kind = Drag,
                   .node = "CamerBg/Item2",
@@ -154,7 +162,8 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                   .dropSound = "sounds/decorationpply.mp3",
                   .then = &Level::photoPlaced,
                   .released = &Level::photoLetGo});
-  add(fixedGridRows<Level>(kPaperColours, &Level::paperColourChosen, &Level::paperColoursDone));
+  add(fixedGridRows<Level>(kPaperColours, &Level::paperColourChosen, &Level::paperColoursDone,
+                           {1}));
   return rows;
 }();
 
@@ -182,10 +191,6 @@ bool GamePlaySceneMagzine::init(eng::PhysicsWorld* world) {
   cameraTimeline_ = attachTimeline(camera, "MagzineCapturing.csb");
   pageMove_ = lookup(sceneRoot_, "PageMove");
   addActions(this, kActions);
-  walkInOrder({"paper", "scissors", "title", kDesigns.cellLabel(3), kDesigns.cellLabel(5),
-               kDesigns.cellLabel(7), "colours", kTitleColours.cellLabel(2), "pencil",
-               kTitleColours.cellLabel(4), "camera", "photo", "tweezers", "paper colours",
-               kPaperColours.cellLabel(1), kPaperColours.cellLabel(4), "eraser"});
 
   LoadButton();
   // The rubbing hint over the spots keeps moving, unseen until the eraser

@@ -103,30 +103,35 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
        .rest = 90,
        .plays = "NeedleBgShow",
        .endsTests = false,
-       .then = &Level::needleTaken},
+       .then = &Level::needleTaken,
+       .walkAfter = keepName(kHeels.cellLabel(kHeels.choices + 1))},
       {.label = "hole cutter",
        .node = "item4",
        .rest = 310,
        .plays = "DraggingBgShow",
        .endsTests = false,
-       .then = &Level::holeCutterTaken},
+       .then = &Level::holeCutterTaken,
+       .walkAfter = kNeedlePass[3]},
       {.label = "laces",
        .node = "item5",
        .rest = 480,
        .plays = "lacBgComing",
        .endsTests = false,
-       .then = &Level::lacesTaken},
+       .then = &Level::lacesTaken,
+       .walkAfter = kHolePass[3]}, // the holes first, then the laces through them
       {.label = "ribbon",
        .node = "item6",
        .rest = 620,
        .plays = "RibbonBgShow",
        .endsTests = false,
-       .then = &Level::ribbonTaken},
+       .then = &Level::ribbonTaken,
+       .walkAfter = kLace[3]},
   };
   auto add = [&rows](std::vector<ActionRow<Level>> more) {
     for (auto& r : more) rows.push_back(std::move(r));
   };
-  add(fixedGridRows<Level>(kHeels, &Level::heelChosen, &Level::heelsDone));
+  // The walkthrough tries two heels and a ribbon before going on.
+  add(fixedGridRows<Level>(kHeels, &Level::heelChosen, &Level::heelsDone, {3, 5}));
   const char* const working[4] = {"", "NeedleWorking1", "NeedleWorking2", "NeedleWorking3"};
   const int passRest[4] = {0, 90, 300, 500};
   for (int k = 1; k <= 3; ++k)
@@ -153,7 +158,8 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                     .sound = "",
                     .endsTests = false,
                     .number = k,
-                    .then = &Level::holePass});
+                    .then = &Level::holePass,
+                    .walkAfter = k > 1 ? kHolePass[k - 1] : ""});
     rows.push_back({.label = kLace[k],
                     .node = laceNode[k],
                     .timeline = "lacBg",
@@ -187,7 +193,7 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                     .number = i,
                     .then = &Level::piecePlaced,
                     .released = &Level::pieceLetGo});
-  add(fixedGridRows<Level>(kRibbons, &Level::ribbonChosen, &Level::ribbonDone));
+  add(fixedGridRows<Level>(kRibbons, &Level::ribbonChosen, &Level::ribbonDone, {2}));
   return rows;
 }();
 
@@ -218,31 +224,6 @@ bool GamePlaySceneSandleMaking::init(eng::PhysicsWorld* world) {
   ribbonMove_ = lookup(sceneRoot_, "MoveRibbon");
   ribbonGrid_ = lookup(sceneRoot_, kRibbons.panel);
   addActions(this, kActions);
-  // The walkthrough tries two heels and a ribbon before going on.
-  walkInOrder({"polish",
-               "heels",
-               kHeels.cellLabel(3),
-               kHeels.cellLabel(5),
-               kHeels.cellLabel(7),
-               "needle",
-               kNeedlePass[1],
-               kNeedlePass[2],
-               kNeedlePass[3],
-               "hole cutter",
-               kHolePass[1],
-               kHolePass[2],
-               kHolePass[3],
-               "laces",
-               kLace[1],
-               kLace[2],
-               kLace[3],
-               "ribbon",
-               kPiece[1],
-               kPiece[2],
-               kPiece[3],
-               kPiece[4],
-               kRibbons.cellLabel(2),
-               kRibbons.cellLabel(7)});
 
   LoadButton();
   return true;
