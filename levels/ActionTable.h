@@ -11,6 +11,7 @@
 #include "engine/timeline.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,17 @@ struct StoryChain {
   StoryChain(void (L::*f)(int)) : fn([f](void* l, int n) { (static_cast<L*>(l)->*f)(n); }) {}
   explicit operator bool() const { return bool(fn); }
 };
+
+template <class L> struct ActionRow;
+
+// A table written in parts (its own rows, a grid's rows made for it), in
+// order.
+template <class L>
+std::vector<ActionRow<L>> joinRows(std::initializer_list<std::vector<ActionRow<L>>> parts) {
+  std::vector<ActionRow<L>> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+  return rows;
+}
 
 template <class L> struct ActionRow {
   using Chain = StoryChain;
