@@ -453,7 +453,7 @@ void GamePlaySceneDecorShop::flowerPieceTapped(int k) {
 }
 
 void GamePlaySceneDecorShop::flowerGiven() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   if (flowerInHand_) flowerInHand_->setVisible(false);
   runChain({wait(1), starBursts(), wait(2), playOnce(sceneTimeline_, "ItemAni3"), enable("cake")});
 }

@@ -198,7 +198,7 @@ void GamePlaySceneFootSpa::startLevel() {
 
 // The fishes go into the tub round her feet; then the steamer comes.
 void GamePlaySceneFootSpa::fishesAdded() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   runChain({wait(1.6666), sound("sounds/fish-drop.mp3"), playOnce(fishTimeline_, "FishShow"),
             wait(1), starBursts(), playOnce(fishTimeline_, "FishMove"),
             sound("sounds/fishes-add.mp3"), wait(7), playOnce(sceneTimeline_, "RemoveFishTank"),
@@ -207,7 +207,7 @@ void GamePlaySceneFootSpa::fishesAdded() {
 }
 
 void GamePlaySceneFootSpa::steamerOn() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/steamerfootsre.mp3");
   runChain({wait(6), sound("sounds/steamerrunnn.mp3"), moveHint(kHintAtSwitchOff), showHint(),
             enable("steamer off")});
@@ -215,7 +215,7 @@ void GamePlaySceneFootSpa::steamerOn() {
 
 // The steamer goes and the tray comes up with the germ spray.
 void GamePlaySceneFootSpa::steamerOff() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/when-steamer-switch-off.mp3");
   runChain({wait(1), starBursts(), wait(2), playOnce(sceneTimeline_, "StreamTankBack"), wait(k4by3),
             playOnce(sceneTimeline_, "FootBgComing"), wait(2), starBursts(), wait(2),

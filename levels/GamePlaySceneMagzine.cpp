@@ -226,9 +226,8 @@ void GamePlaySceneMagzine::startLevel() {
 // The tools' hints go once the tool is over its target.
 void GamePlaySceneMagzine::levelTouchMoved(eng::Vec2) {
   const PlayerAction* pencil = findAction("pencil");
-  if (hand_ && pencil && pencil->dragging &&
-      boxInLayer(pencil_).intersectsRect(boxInLayer(titleZone_)))
-    hand_->setVisible(false);
+  if (pencil && pencil->dragging && boxInLayer(pencil_).intersectsRect(boxInLayer(titleZone_)))
+    setHintShown(false);
   const PlayerAction* eraser = findAction("eraser");
   if (rubHint_ && eraser && eraser->dragging)
     for (eng::Node* spot : spotZones_)

@@ -307,7 +307,7 @@ void GamePlaySceneReceptionScene::startLevel() {
 // The board says OPEN; the trolley comes with the things for the desk.
 void GamePlaySceneReceptionScene::boardTurned() {
   stopAllEffect();
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/doorboard.mp3");
   runChain({wait(2.3333), starBursts(), wait(2), playOnce(pickingTimeline_, "TroyleeComing"),
             wait(kWait1_333), sound("sounds/placing-items.mp3"),
@@ -357,7 +357,7 @@ void GamePlaySceneReceptionScene::cameraComes(int customer) {
 // The shutter: the photo flies out and the customer's form comes.
 void GamePlaySceneReceptionScene::photoTaken(int customer) {
   const int c = customer - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/camera.mp3");
   const char* cameraAway = customer == 1 ? "RemoveCamerBg" : "CamerBgOut";
   runChain({wait(kWait1_3333), playOnce(formTimelines_[c], "PictureMove"), wait(kWait1_333),
@@ -407,31 +407,27 @@ void GamePlaySceneReceptionScene::penWrites(int form) {
 }
 
 void GamePlaySceneReceptionScene::firstFieldTapped(int form) {
-  if (hand_) {
-    hand_->setVisible(false);
-    hand_->setPosition(kHintAtField[1]);
-  }
+  setHintShown(false);
+  setHintAt(kHintAtField[1]);
   runChain({wait(1), showHint(), enable(kFormLabel[form - 1][Field2])});
 }
 
 void GamePlaySceneReceptionScene::secondFieldTapped(int form) {
-  if (hand_) {
-    hand_->setVisible(false);
-    hand_->setPosition(kHintAtField[2]);
-  }
+  setHintShown(false);
+  setHintAt(kHintAtField[2]);
   runChain({wait(1), showHint(), enable(kFormLabel[form - 1][Field3])});
 }
 
 void GamePlaySceneReceptionScene::thirdFieldTapped(int form) {
   const int f = form - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   runChain({wait(1), playLooped(formTimelines_[f], "PrintBtnAni"), enable(kFormLabel[f][Print])});
 }
 
 // The printer prints the number card; the form comes back with the stamp.
 void GamePlaySceneReceptionScene::printing(int form) {
   const int f = form - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/printer-working.mp3", true);
   runChain({wait(3.5), stopEffects(), starBursts(), wait(3),
             playOnce(formTimelines_[f], "PrintBgOut"), wait(1.5),

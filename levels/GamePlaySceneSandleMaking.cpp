@@ -342,9 +342,8 @@ void GamePlaySceneSandleMaking::polishPicked() {
 
 void GamePlaySceneSandleMaking::levelTouchMoved(eng::Vec2) {
   const PlayerAction* polish = findAction("polish");
-  if (hand_ && polish && polish->dragging &&
-      boxInLayer(polish_).intersectsRect(boxInLayer(polishedSandal_)))
-    hand_->setVisible(false);
+  if (polish && polish->dragging && boxInLayer(polish_).intersectsRect(boxInLayer(polishedSandal_)))
+    setHintShown(false);
 }
 
 void GamePlaySceneSandleMaking::polishLetGo() {
@@ -442,7 +441,7 @@ void GamePlaySceneSandleMaking::lacesTaken() {
 }
 
 void GamePlaySceneSandleMaking::lacePulled(int k) {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   laceIndex_ = k - 1;
   if (k < 3) {
     runChain({wait(k4by3), starBursts(), wait(2), moveHint(kHintAtLace[k + 1]), showHint(),

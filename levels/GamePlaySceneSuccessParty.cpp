@@ -301,7 +301,7 @@ void GamePlaySceneSuccessParty::cakeEaten() {
 // The music player: girls 2 and 3 dance to the party tune, then the salon's
 // music is back and the end panel comes.
 void GamePlaySceneSuccessParty::musicStarts() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   for (int g : {1, 2}) {
     girlLoops_[g].stop();
     girlTimelines_[g]->pause();
