@@ -110,7 +110,7 @@ const std::vector<RunOption>& runOptionTable() {
        [](RunOptions& o, const std::string& v, std::string& error) {
          long n = 0;
          if (!toLong(v, n) || n < 1 || n > levels::kCount)
-           return error = "--level takes 1 … 10", false;
+           return error = "--level takes 1 … " + std::to_string(levels::kCount), false;
          o.level = int(n);
          return true;
        }},

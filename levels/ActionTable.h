@@ -11,6 +11,7 @@
 #include "engine/timeline.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ struct PlayerAction {
   std::function<void()> done;     // the story goes on: taps at once, drags and rubs when finished
   std::function<void()> picked;   // Drag and Rub: after the pick-up
   std::function<void()> released; // Drag and Rub: let go before finishing
+  // The walkthrough: the step this row follows instead of its table place,
+  // and how many times in a row it is taken (0: not at all).
+  std::string walkAfter;
+  int walks = 1;
 
   // Where the level is with this row.
   bool enabled = false;
@@ -107,6 +112,17 @@ struct StoryChain {
   StoryChain(void (L::*f)(int)) : fn([f](void* l, int n) { (static_cast<L*>(l)->*f)(n); }) {}
   explicit operator bool() const { return bool(fn); }
 };
+
+template <class L> struct ActionRow;
+
+// A table written in parts (its own rows, a grid's rows made for it), in
+// order.
+template <class L>
+std::vector<ActionRow<L>> joinRows(std::initializer_list<std::vector<ActionRow<L>>> parts) {
+  std::vector<ActionRow<L>> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+  return rows;
+}
 
 template <class L> struct ActionRow {
   using Chain = StoryChain;
@@ -134,4 +150,11 @@ template <class L> struct ActionRow {
   StoryChain then;
   StoryChain picked;
   StoryChain released;
+  // Where the walkthrough takes the row. It takes the rows in table order;
+  // a row that names a step here is taken right after that step instead
+  // (after the level's own steps placed there), and the rows that name this
+  // one follow it in turn. `walks` is how many times in a row the
+  // walkthrough takes it (0: the walkthrough leaves it out).
+  const char* walkAfter = "";
+  int walks = 1;
 };
