@@ -12,6 +12,10 @@ cd "$(dirname "$0")/.."
 build="${BENCH_BUILD_DIR:-build}" # another build folder for developers
 cmake --build "$build" --target engine_bench lumarelle -j "${JOBS:-$(nproc)}" >/dev/null
 bench="./$build/tests/engine_bench"
+# The game's runs keep to the build tree: a home of their own there.
+# shellcheck source=scripts/own-home.sh
+source scripts/own-home.sh
+own_home "$build/bench-home"
 
 if [ $# -gt 0 ]; then
   exec "$bench" --benchmark_counters_tabular=true "$@"
@@ -19,10 +23,6 @@ fi
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
-# The game's runs (the window's play-through saves photos) keep to the build tree.
-# shellcheck source=scripts/own-home.sh
-source scripts/own-home.sh
-own_home "$build/bench-home"
 
 # Every benchmark runs in a process of its own, so one that crashes is listed
 # as such and the others still report. A captured frame and its plain SDL
