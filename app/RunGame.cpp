@@ -170,7 +170,7 @@ const std::vector<RunOption>& runOptionTable() {
       {"--replay", "FILE", nullptr,
        "play the input of a --record file (or a hand-written one) at its\n"
        "frames, with its seed, --level, --no-ads and --until unless given;\n"
-       "headless, the run ends with the file",
+       "the run ends with the file",
        TEXT_OPTION(replay)},
       {"--list-walkthroughs", nullptr, nullptr, "print the screens that have a walkthrough",
        SWITCH_OPTION(listWalkthroughs)},
@@ -633,7 +633,7 @@ int runGame(const RunOptions& given) {
     d.setInputSource([&replayer](std::vector<eng::Director::Input>& out) {
       replayer->fill(eng::Director::instance().getGameTime(), out);
     });
-  // Headless, the run ends with the replay; in a window the mouse takes over.
+  // The run ends with the replay, so that its trace is the recorded run's.
   auto replayOver = [&replayer] {
     return replayer && replayer->over(eng::Director::instance().getGameTime());
   };
@@ -662,18 +662,13 @@ int runGame(const RunOptions& given) {
   if (window) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
-    bool replaying = bool(replayer);
-    auto hook = [&playOneFrame, &monkeyFinished, &replayOver, &replaying, &stop, monkey, limit] {
+    auto hook = [&playOneFrame, &monkeyFinished, &replayOver, &stop, monkey, limit] {
       auto& dir = eng::Director::instance();
       playOneFrame();
-      if (replaying && replayOver()) {
-        replaying = false;
-        dir.setInputSource(nullptr);
-        eng::log("replay: the file is over; the mouse plays on");
-      }
       if (dir.hasEnded()) return;
       if (limit >= 0 && dir.getGameTime() >= limit - 1e-9) stop = Stop::Time;
       if (monkey && monkeyFinished()) stop = Stop::Monkey;
+      if (replayOver()) stop = Stop::Replay;
       if (stop != Stop::GameEnded) dir.end(0);
     };
     d.setFrameHook(hook);
