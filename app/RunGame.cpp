@@ -7,10 +7,12 @@
 #include "app/RunOptions.h"
 #include "app/Walkthroughs.h"
 #include "base/Autoplay.h"
+#include "base/ParentalGate.h"
 #include "base/loadAd.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/settings.h"
 #include "engine/trace.h"
 #include "platform/headless/headless.h"
 #include "platform/net/curl_http.h"
@@ -50,6 +52,7 @@ const char* runOptionsUsage() {
          "  --promo-server URL    the promotion server (none: the plain variants)\n"
          "  --privacy-url URL     the privacy policy page\n"
          "  --no-ads              the Java-part stand-in answers no advertisement\n"
+         "  --parental-gate       links that leave the game ask a grown-up first (stored)\n"
          "  --level N             start at level N instead of the start sequence\n"
          "  --autoplay            play by the walkthroughs\n"
          "  --until NAME          exit 0 when the screen NAME (or levelup, endpanel) is reached\n"
@@ -76,6 +79,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
       o.headless = true;
     else if (a == "--no-ads")
       o.noAds = true;
+    else if (a == "--parental-gate")
+      o.parentalGate = true;
     else if (a == "--autoplay")
       o.autoplay = true;
     else if (a == "--help" || a == "-h")
@@ -368,6 +373,7 @@ int runGame(const RunOptions& o) {
 #endif
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
+  if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, true);
 
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;
