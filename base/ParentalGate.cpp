@@ -148,7 +148,7 @@ bool ParentalGate::onTouchBegan(eng::Vec2 world) {
 }
 
 void ParentalGate::keyTapped(int digit) {
-  if (closed_) return;
+  if (closed_ || digit < 0 || digit > 9) return;
   if (digit != answer_[std::size_t(entered_)]) {
     eng::log("parental gate: wrong answer; nothing opened");
     playEffect("sounds/wrong-tap.mp3");
@@ -156,6 +156,8 @@ void ParentalGate::keyTapped(int digit) {
     return;
   }
   playEffect("sounds/selection.mp3");
+  if (eng::Node* key = keys_[std::size_t(digit)])
+    key->runAction(eng::seq(eng::scaleTo(0.06, 0.9), eng::scaleTo(0.1, 1.0)));
   if (auto* on = dots_[std::size_t(entered_)] ? dots_[std::size_t(entered_)]->getChildByName("on")
                                               : nullptr)
     on->setVisible(true);
