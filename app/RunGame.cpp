@@ -8,10 +8,12 @@
 #include "app/RunOptions.h"
 #include "app/Walkthroughs.h"
 #include "base/Autoplay.h"
+#include "base/ParentalGate.h"
 #include "base/loadAd.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/settings.h"
 #include "engine/temp_names.h"
 #include "engine/trace.h"
 #include "platform/headless/headless.h"
@@ -115,6 +117,10 @@ const std::vector<RunOption>& runOptionTable() {
          return true;
        }},
       {"--autoplay", nullptr, nullptr, "play by the walkthroughs", SWITCH_OPTION(autoplay)},
+      {"--parental-gate", nullptr, nullptr,
+       "links that leave the game ask a grown-up first (stored as the\n"
+       "setting parentalGate, so later runs keep asking)",
+       SWITCH_OPTION(parentalGate)},
       {"--until", "NAME", nullptr,
        "exit 0 when the screen NAME (a layer class, levelup or endpanel) is\n"
        "reached, 1 when the run ends before; headless without --seconds it\n"
@@ -597,6 +603,7 @@ int runGame(const RunOptions& given) {
 #endif
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
+  if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, true);
 
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;

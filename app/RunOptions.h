@@ -14,7 +14,8 @@ struct RunOptions {
   std::string promoServer; // the promotion server ("" = none: plain variants)
   std::string privacyUrl;  // the privacy policy page ("" = the server's /privacy/)
   bool noAds = false;
-  int level = 0; // start at this level (0 = the start sequence)
+  bool parentalGate = false; // store "parentalGate" = true: links ask a grown-up first
+  int level = 0;             // start at this level (0 = the start sequence)
   bool autoplay = false;
   std::string until;   // a layer class, "levelup" or "endpanel"
   double seconds = -1; // game seconds, -1 = no limit
