@@ -716,5 +716,9 @@ int runGame(const RunOptions& given) {
   eng::Trace::instance().setObserver(nullptr);
   eng::Trace::instance().closeFile();
   d.shutdown();
+  // The services go before the window: the settings store closes its file
+  // cleanly (its write-ahead log folded back in, nothing beside it), the
+  // renderer and the sound let go of the window's context and device.
+  d.reset(eng::Services{});
   return status;
 }
