@@ -885,6 +885,13 @@ bool SdlRenderer::readFrame() {
   return true;
 }
 
+void SdlRenderer::waitForDrawing() {
+  if (!renderer_) return;
+  std::uint8_t pixel[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
+}
+
 void SdlRenderer::presentPending() {
   if (!presentDue_) return;
   presentDue_ = false;

@@ -100,6 +100,11 @@ public:
   // per frame. Presenting waits until then so that a capture taken right
   // after drawing still reads the frame from the back buffer.
   void presentPending();
+  // Waits until the frame drawn last is really drawn, by reading one of its
+  // pixels back (a present on the offscreen driver does not wait, and a GPU
+  // or llvmpipe may still be drawing). For timing that frame; before
+  // presentPending.
+  void waitForDrawing();
   // A pixel of the last rendered frame (top-left origin); offscreen only,
   // where every frame is kept. Transparent black outside or before any frame.
   Rgba pixelAt(int x, int y) const;
