@@ -162,6 +162,8 @@ private:
   void resolve(Picture& p);      // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
+  void keepUnused(Picture& p);
+  void dropUnused(Picture& p);
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
   // Where drawing starts: the command and the quad in it of the topmost
@@ -200,12 +202,16 @@ private:
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
-    std::list<Picture*>::iterator unused; // in unused_ while users == 0
+    std::list<Picture*>::iterator unused; // in an unused list while users == 0
+    int stretches = 0;                    // times it went from unused to used
+    bool sharedList = false;              // which unused list: unusedShared_
     ~Picture();
   };
   std::unordered_map<std::string, PicturePtr> byPath_;
   std::map<int, PicturePtr> byId_;
-  std::list<Picture*> unused_; // least recently used first
+  // Unused pictures, least recently used first: those used once, and those
+  // wanted again after a time unused (kept longer).
+  std::list<Picture*> unused_, unusedShared_;
   std::unordered_map<std::string, FileStamp> failed_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
   long decoded_ = 0, reused_ = 0, refused_ = 0;

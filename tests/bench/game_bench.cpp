@@ -434,7 +434,7 @@ void frameAgainstPlainSdl(benchmark::State& state, const Screen& screen, sdl::Of
 }
 
 // Every screen built once, then once more: what the store holds and how
-// often a picture was decoded.
+// often a picture was decoded, with the window's limit and with others.
 void BM_PictureStore(benchmark::State& state) {
   std::unique_ptr<sdl::SdlApp> app;
   harness::Harness h(realRendererOptions(app));
@@ -442,6 +442,7 @@ void BM_PictureStore(benchmark::State& state) {
     state.SkipWithError("no window on the offscreen video driver");
     return;
   }
+  if (state.range(0) > 0) sdlRenderer(h)->setStoreLimit(std::size_t(state.range(0)) << 20);
   long decodedOnce = 0;
   for (auto _ : state) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -463,7 +464,13 @@ void BM_PictureStore(benchmark::State& state) {
   state.counters["decoded_both_passes"] = double(f.decoded);
   state.SetLabel(windowLabel(h));
 }
-BENCHMARK(BM_PictureStore)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureStore)
+    ->Arg(0)
+    ->Arg(96)
+    ->Arg(64)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 
