@@ -56,7 +56,10 @@ PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath, const c
 PlayerAction& LevelBase::action(const std::string& label) {
   for (auto& a : actions_)
     if (a.label == label) return a;
+  // A label no row has is a slip in the level's story: the content check
+  // fails on the record and names it.
   eng::log("%s: no player action \"%s\"", getName().c_str(), label.c_str());
+  eng::trace("missing", {{"kind", std::string("row")}, {"name", label}});
   spare_ = PlayerAction{};
   return spare_;
 }
@@ -72,6 +75,8 @@ void LevelBase::offer(PlayerAction& a, bool on) {
 }
 
 LevelBase::Step LevelBase::enable(const std::string& label) {
+  // Checked as the chain is written too, not only when its step comes.
+  if (!actions_.empty() && !findAction(label)) action(label);
   return eng::call([this, label] { offer(action(label)); });
 }
 

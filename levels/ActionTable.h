@@ -47,6 +47,11 @@ struct RubRule {
   // Started looped by the first rubbing move after each pick (Grow).
   const char* loopSound = "";
   float growStep = 0.004f;
+  // Fill and Clear: every target the item meets counts a move, full or not,
+  // and the count runs on across targets (the nail brush over ten nails);
+  // otherwise only a move that changes a target counts, and a full target
+  // starts the count again.
+  bool countsEveryMeeting = false;
   // All sound effects stop when a target is done, and (Grow) on every move
   // that misses a target still growing.
   bool quiet = false;
@@ -102,14 +107,14 @@ struct PlayerAction {
 // for the container timeline is the scene root's own.
 
 // A story chain: a member function of the level, with or without the row's
-// number, called on the level that added the row.
-struct StoryChain {
-  std::function<void(void* level, int number)> fn;
+// number, called on the level that added the row. It must be a member of the
+// row's own level (or of a class the level derives from): a member of
+// another level does not convert, so such a row does not compile.
+template <class L> struct StoryChain {
+  std::function<void(L* level, int number)> fn;
   StoryChain() = default;
-  template <class L>
-  StoryChain(void (L::*f)()) : fn([f](void* l, int) { (static_cast<L*>(l)->*f)(); }) {}
-  template <class L>
-  StoryChain(void (L::*f)(int)) : fn([f](void* l, int n) { (static_cast<L*>(l)->*f)(n); }) {}
+  StoryChain(void (L::*f)()) : fn([f](L* l, int) { (l->*f)(); }) {}
+  StoryChain(void (L::*f)(int)) : fn([f](L* l, int n) { (l->*f)(n); }) {}
   explicit operator bool() const { return bool(fn); }
 };
 
@@ -125,7 +130,7 @@ std::vector<ActionRow<L>> joinRows(std::initializer_list<std::vector<ActionRow<L
 }
 
 template <class L> struct ActionRow {
-  using Chain = StoryChain;
+  using Chain = StoryChain<L>;
   const char* label = "";
   ActionKind kind = ActionKind::Tap;
   const char* node = "";
@@ -147,9 +152,9 @@ template <class L> struct ActionRow {
   bool stays = false;
   RubRule rub;
   int number = 0; // handed to the chain (coin 3, sticker 2 …)
-  StoryChain then;
-  StoryChain picked;
-  StoryChain released;
+  Chain then;
+  Chain picked;
+  Chain released;
   // Where the walkthrough takes the row. It takes the rows in table order;
   // a row that names a step here is taken right after that step instead
   // (after the level's own steps placed there), and the rows that name this

@@ -206,6 +206,12 @@ void LevelBase::onTouchEnded(eng::Vec2 location) {
   levelTouchEnded(p);
 }
 
+void LevelBase::onExitTransitionDidStart() {
+  loadAd::onExitTransitionDidStart();
+  stopAllActions();
+  if (loopsPlaying()) stopAllEffect();
+}
+
 void LevelBase::goHome() {
   disableSceneTouch();
   stopAllActions();

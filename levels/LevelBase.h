@@ -87,6 +87,11 @@ public:
 
   void onEnter() override;
   void onEnterTransitionDidFinish() override;
+  // Whatever leaves the level (home, next, the level-up popup's buttons, an
+  // end panel, a photo screen) ends its story here, as the fade begins: no
+  // chain of this level runs on, and a sound it left looping stops, so the
+  // next screen starts with its own sounds only.
+  void onExitTransitionDidStart() override;
 
   // The walkthrough: the rows in walk order, then what the level adds.
   std::vector<autoplay::Step> walkthrough() override;

@@ -17,8 +17,11 @@ constexpr int kThanksPopupRest = 60;
 
 // A design fills in by one a counted move up to 240, a nail by two up to
 // 230; the next move over it makes it full. Every 20th counted move swishes.
-RubRule paint(int limit, int step, bool quiet) {
+// The nail brush counts every nail it meets, painted or not, on one count
+// for all ten, so a brush over several nails swishes sooner.
+RubRule paint(int limit, int step, bool quiet, bool countsEveryMeeting) {
   RubRule r;
+  r.countsEveryMeeting = countsEveryMeeting;
   r.mode = RubRule::Mode::Fill;
   r.limit = limit;
   r.step = step;
@@ -64,7 +67,7 @@ void NailColouringLevel::buildSalon() {
        .targets = {salon_.targets[2]},
        .home = salon_.designBrushHome,
        .sound = "",
-       .rub = paint(240, 1, salon_.quietWhenPainted),
+       .rub = paint(240, 1, salon_.quietWhenPainted, false),
        .number = 1,
        .then = &Level::designPainted,
        .picked = &Level::brushPicked,
@@ -78,7 +81,7 @@ void NailColouringLevel::buildSalon() {
                    salon_.nails[8], salon_.nails[9]},
        .home = salon_.nailBrushHome,
        .sound = "",
-       .rub = paint(230, 2, salon_.quietWhenPainted),
+       .rub = paint(230, 2, salon_.quietWhenPainted, true),
        .number = 2,
        .then = &Level::nailsPainted,
        .picked = &Level::brushPicked,
