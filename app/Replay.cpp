@@ -5,8 +5,10 @@
 
 #include <jansson.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -203,7 +205,7 @@ bool parse(std::string_view text, File& out, std::string& error) {
 
 bool load(const std::string& path, File& out, std::string& error) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) return error = "cannot read it", false;
+  if (!f) return error = std::string("cannot read it (") + std::strerror(errno) + ")", false;
   std::string text;
   char buf[1 << 16];
   while (f.read(buf, sizeof buf) || f.gcount() > 0) {

@@ -90,7 +90,7 @@ private:
 class Player {
 public:
   // A file without an end line plays on this long after its last input
-  // before a headless run ends.
+  // before the run ends.
   static constexpr double kTailSeconds = 10;
 
   explicit Player(File file) : file_(std::move(file)) {}

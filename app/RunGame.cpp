@@ -8,6 +8,7 @@
 #include "app/RunOptions.h"
 #include "app/Walkthroughs.h"
 #include "base/Autoplay.h"
+#include "base/ParentalGate.h"
 #include "base/loadAd.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -111,7 +112,7 @@ const std::vector<RunOption>& runOptionTable() {
        [](RunOptions& o, const std::string& v, std::string& error) {
          long n = 0;
          if (!toLong(v, n) || n < 1 || n > levels::kCount)
-           return error = "--level takes 1 … 10", false;
+           return error = "--level takes 1 … " + std::to_string(levels::kCount), false;
          o.level = int(n);
          return true;
        }},
@@ -129,6 +130,10 @@ const std::vector<RunOption>& runOptionTable() {
        }},
       {"--no-idle-hints", nullptr, nullptr,
        "store idleHints off: no hand comes back to a child who waits", SWITCH_OPTION(noIdleHints)},
+      {"--parental-gate", nullptr, nullptr,
+       "links that leave the game ask a grown-up first (stored as the\n"
+       "setting parentalGate, so later runs keep asking)",
+       SWITCH_OPTION(parentalGate)},
       {"--until", "NAME", nullptr,
        "exit 0 when the screen NAME (a layer class, levelup or endpanel) is\n"
        "reached, 1 when the run ends before; headless without --seconds it\n"
@@ -184,7 +189,7 @@ const std::vector<RunOption>& runOptionTable() {
       {"--replay", "FILE", nullptr,
        "play the input of a --record file (or a hand-written one) at its\n"
        "frames, with its seed, --level, --no-ads and --until unless given;\n"
-       "headless, the run ends with the file",
+       "the run ends with the file",
        TEXT_OPTION(replay)},
       {"--list-walkthroughs", nullptr, nullptr, "print the screens that have a walkthrough",
        SWITCH_OPTION(listWalkthroughs)},
@@ -615,6 +620,7 @@ int runGame(const RunOptions& given) {
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
   if (o.noIdleHints) d.settings().setBoolForKey("idleHints", false);
+  if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, true);
 
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;
@@ -656,7 +662,7 @@ int runGame(const RunOptions& given) {
     d.setInputSource([&replayer](std::vector<eng::Director::Input>& out) {
       replayer->fill(eng::Director::instance().getGameTime(), out);
     });
-  // Headless, the run ends with the replay; in a window the mouse takes over.
+  // The run ends with the replay, so that its trace is the recorded run's.
   auto replayOver = [&replayer] {
     return replayer && replayer->over(eng::Director::instance().getGameTime());
   };
@@ -685,18 +691,13 @@ int runGame(const RunOptions& given) {
   if (window) {
     windowed = true;
     // The window's loop runs until the game ends; the limits end it too.
-    bool replaying = bool(replayer);
-    auto hook = [&playOneFrame, &monkeyFinished, &replayOver, &replaying, &stop, monkey, limit] {
+    auto hook = [&playOneFrame, &monkeyFinished, &replayOver, &stop, monkey, limit] {
       auto& dir = eng::Director::instance();
       playOneFrame();
-      if (replaying && replayOver()) {
-        replaying = false;
-        dir.setInputSource(nullptr);
-        eng::log("replay: the file is over; the mouse plays on");
-      }
       if (dir.hasEnded()) return;
       if (limit >= 0 && dir.getGameTime() >= limit - 1e-9) stop = Stop::Time;
       if (monkey && monkeyFinished()) stop = Stop::Monkey;
+      if (replayOver()) stop = Stop::Replay;
       if (stop != Stop::GameEnded) dir.end(0);
     };
     d.setFrameHook(hook);
@@ -737,5 +738,9 @@ int runGame(const RunOptions& given) {
   eng::Trace::instance().setObserver(nullptr);
   eng::Trace::instance().closeFile();
   d.shutdown();
+  // The services go before the window: the settings store closes its file
+  // cleanly (its write-ahead log folded back in, nothing beside it), the
+  // renderer and the sound let go of the window's context and device.
+  d.reset(eng::Services{});
   return status;
 }

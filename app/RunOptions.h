@@ -14,7 +14,8 @@ struct RunOptions {
   std::string promoServer; // the promotion server ("" = none: plain variants)
   std::string privacyUrl;  // the privacy policy page ("" = the server's /privacy/)
   bool noAds = false;
-  int level = 0; // start at this level (0 = the start sequence)
+  bool parentalGate = false; // store "parentalGate" = true: links ask a grown-up first
+  int level = 0;             // start at this level (0 = the start sequence)
   bool autoplay = false;
   double autoplayWait = 0;  // game seconds the walkthrough waits before each step
   bool noIdleHints = false; // stores idleHints = false: no idle nudge

@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/node.h"
 
 namespace autoplay {
@@ -28,17 +29,51 @@ eng::Node* runningLayer() {
 Player::Player(StepHook onStep, StepHook onReady)
     : onStep_(std::move(onStep)), onReady_(std::move(onReady)) {}
 
+void Player::advance() {
+  ++index_;
+  phase_ = Phase::Waiting;
+  announced_ = false;
+  retries_ = 0;
+}
+
+// Whether the touch-down reached the screen: it did unless something over
+// the screen took it (an advertisement, a panel of the Java part) and no
+// listener of the screen itself (the layer or a node below it) did. A touch
+// nothing took is left alone: a screen may act on a touch it does not claim.
+bool Player::touchReachedScreen(eng::Node* layer) const {
+  auto& dispatcher = eng::Director::instance().getEventDispatcher();
+  bool takenOver = false;
+  for (auto& l : dispatcher.ordered<eng::TouchListener>()) {
+    if (!l->claimed.count(1)) continue;
+    bool ofScreen = false;
+    for (eng::Node* n = l->getNode(); n && !ofScreen; n = n->getParent()) ofScreen = n == layer;
+    if (ofScreen) return true;
+    takenOver = true;
+  }
+  return !takenOver;
+}
+
 void Player::frame() {
   auto& d = eng::Director::instance();
+  if (pressJustQueued_) {
+    // The touch-down went out at the start of this frame.
+    pressJustQueued_ = false;
+    eng::Node* layer = layer_.lock().get();
+    reachedScreen_ = layer && touchReachedScreen(layer);
+  }
   // A step whose touch has been released is finished, even when that touch
-  // took the game to another screen.
+  // took the game to another screen; one whose touch did not reach the screen
+  // is watched first.
   if (phase_ == Phase::Releasing) {
     int index = int(index_);
     std::string label = index < int(steps_.size()) ? steps_[index_].label : "";
-    ++index_;
-    phase_ = Phase::Waiting;
-    announced_ = false;
     if (onStep_ && !label.empty()) onStep_(screen_, index, label);
+    if (reachedScreen_) {
+      advance();
+    } else {
+      phase_ = Phase::Checking;
+      checkFrames_ = 0;
+    }
   }
   if (d.isInTransition()) return;
   eng::Node* layer = runningLayer();
@@ -52,6 +87,8 @@ void Player::frame() {
     index_ = 0;
     phase_ = Phase::Waiting;
     announced_ = false;
+    retries_ = 0;
+    reachedScreen_ = true;
   }
   if (index_ >= steps_.size()) return;
   const Step& step = steps_[index_];
@@ -81,12 +118,14 @@ void Player::frame() {
     if (step.kind == Step::Kind::Back) {
       d.queueKey(eng::KeyCode::Back, true);
       d.queueKey(eng::KeyCode::Back, false);
+      reachedScreen_ = true;
       phase_ = Phase::Releasing;
       return;
     }
     from_ = step.from ? step.from(layer) : eng::Vec2{320, 480};
     to_ = step.to ? step.to(layer) : from_;
     d.queueTouch(eng::TouchPhase::Began, 1, from_);
+    pressJustQueued_ = true;
     phase_ = step.kind == Step::Kind::Tap ? Phase::Pressing : Phase::Moving;
     moveFrame_ = 0;
     return;
@@ -117,6 +156,28 @@ void Player::frame() {
     phase_ = Phase::Releasing;
     return;
   case Phase::Releasing:
+    return;
+  case Phase::Checking:
+    // Taken up after all (the step is no longer on offer), or a step that
+    // cannot tell: on to the next.
+    if (!step.ready || !step.ready(layer)) {
+      advance();
+      return;
+    }
+    if (++checkFrames_ < kRetryWaitFrames) return;
+    if (retries_ >= kMaxRetries) {
+      eng::log("autoplay: %s step %d \"%s\" changed nothing after %d tries; the walkthrough "
+               "ends the run here",
+               screen_.c_str(), int(index_), step.label.c_str(), retries_ + 1);
+      steps_.clear();
+      d.end(1);
+      return;
+    }
+    ++retries_;
+    eng::log("autoplay: %s step %d \"%s\": the touch did not reach the screen (covered?); "
+             "trying again (%d of %d)",
+             screen_.c_str(), int(index_), step.label.c_str(), retries_, kMaxRetries);
+    phase_ = Phase::Waiting;
     return;
   }
 }

@@ -61,12 +61,22 @@ public:
   // Runs when such a wait is over, just before the step is taken.
   void setOnWaited(StepHook hook) { onWaited_ = std::move(hook); }
   // A step's touch is under way (pressed and not yet released).
-  bool touching() const { return phase_ != Phase::Waiting; }
+  bool touching() const { return phase_ != Phase::Waiting && phase_ != Phase::Checking; }
   // The longest rub before the player gives up on it, in moves.
   static constexpr int kMaxRubMoves = 4000;
+  // A touch that did not reach the screen (something over it, an
+  // advertisement or a panel, took it) and left its step on offer is made
+  // again after this wait, at most this many times; then the run ends,
+  // naming the step.
+  static constexpr int kRetryWaitFrames = 30;
+  static constexpr int kMaxRetries = 10;
 
 private:
-  enum class Phase { Waiting, Pressing, Moving, Rubbing, Releasing };
+  // Checking: a touch that did not reach the screen was released; the step
+  // is watched for a while before it is tried again.
+  enum class Phase { Waiting, Pressing, Moving, Rubbing, Releasing, Checking };
+  void advance();
+  bool touchReachedScreen(eng::Node* layer) const;
   std::string screen_;
   std::weak_ptr<eng::Node> layer_; // the screen the steps belong to
   std::vector<Step> steps_;
@@ -75,7 +85,11 @@ private:
   int moveFrame_ = 0;
   bool announced_ = false;
   double wait_ = 0;
-  double offeredAt_ = -1; // game time the waiting step was first seen offered
+  double offeredAt_ = -1;        // game time the waiting step was first seen offered
+  bool pressJustQueued_ = false; // the touch-down goes out this frame
+  bool reachedScreen_ = true;    // the step's touch-down was taken by the screen
+  int checkFrames_ = 0;
+  int retries_ = 0; // of the current step
   eng::Vec2 from_, to_;
   StepHook onStep_, onReady_, onWaited_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 
@@ -30,6 +31,11 @@ void Music::setbackGroundMusicVolume(float volume) {
 }
 
 void Music::playEffect(const std::string& file, bool loop) {
+  if (!maySound()) {
+    eng::logDebug("a leaving screen does not start %s", file.c_str());
+    return;
+  }
+  if (loop) loopsPlaying_ = true;
   if (effectsOn_)
     audio().playEffect(file, loop);
   else
@@ -37,6 +43,7 @@ void Music::playEffect(const std::string& file, bool loop) {
 }
 
 void Music::stopAllEffect() {
+  loopsPlaying_ = false;
   audio().stopAllEffects();
 }
 

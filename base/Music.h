@@ -37,9 +37,19 @@ public:
   eng::MenuItemImage* soundButton() const { return soundButton_; }
 
 protected:
+  // Whether this screen may start a sound effect now. A screen that is
+  // leaving keeps stepping through the fade; what it would start then
+  // belongs to no one and could loop on in the next screen.
+  virtual bool maySound() const { return true; }
+  // A looped effect was started and no stop has come since.
+  bool loopsPlaying() const { return loopsPlaying_; }
+
   bool musicOn_ = false;
   bool effectsOn_ = false;
   eng::MenuItemImage* soundButton_ = nullptr;
   eng::Menu* buttonMenu_ = nullptr;
   eng::UserDefault& store_;
+
+private:
+  bool loopsPlaying_ = false;
 };

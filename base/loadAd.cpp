@@ -1,12 +1,12 @@
 #include "base/loadAd.h"
 
+#include "base/NDKHelper.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "base/NDKHelper.h"
 
 #include <algorithm>
 
@@ -185,4 +185,8 @@ void loadAd::onCloseReturn(eng::Node*, const bridge::Value&) {
 
 void loadAd::returnFromAD(eng::Node*, const bridge::Value&) {
   eng::logDebug("i am called returnFromAD");
+}
+
+bool loadAd::maySound() const {
+  return !eng::Director::instance().isLeaving(getScene());
 }

@@ -25,6 +25,8 @@ public:
   bool isLoadingScreenShown() const { return !loadingBackground_.expired(); }
 
 protected:
+  // From the moment a screen asks for the next one it sounds no more.
+  bool maySound() const override;
   void removeLoadingScreen();
   void enableHostMenu();
 

@@ -90,6 +90,9 @@ void Director::shutdown() {
   if (overlay_) overlay_->onExit();
   overlay_.reset();
   captures_.clear();
+  stepped_.clear();
+  steppedHeld_.clear();
+  steppedBuilt_ = false;
   input_.clear();
   liveTouches_.clear();
   textures_.removeAllTextures();
@@ -255,23 +258,39 @@ void Director::deliverInput() {
 }
 
 namespace {
-void collectRunning(Node* n, std::vector<std::shared_ptr<Node>>& out) {
+// The running nodes that have something to step, parents before children.
+void collectStepped(Node* n, std::vector<Node*>& out) {
   if (!n->isRunning()) return;
-  out.push_back(n->shared_from_this());
-  for (auto& c : n->getChildren()) collectRunning(c.get(), out);
+  if (n->getNumberOfRunningActions() > 0 || n->isUpdateScheduled()) out.push_back(n);
+  for (auto& c : n->getChildren()) collectStepped(c.get(), out);
 }
 } // namespace
 
 void Director::stepNodes(double dt) {
-  std::vector<std::shared_ptr<Node>> nodes;
-  if (transition_.outgoing) collectRunning(transition_.outgoing.get(), nodes);
-  if (running_) collectRunning(running_.get(), nodes);
-  if (overlay_) collectRunning(overlay_.get(), nodes);
-  for (auto& n : nodes) {
+  // A node that has nothing to step when the list is made can only get
+  // something by a change of the stage (an action added while stepping
+  // waits for the next frame anyway), so the list is made again only then.
+  if (!steppedBuilt_ || steppedBuiltAt_ != Node::stageChanges()) {
+    stepped_.clear();
+    if (transition_.outgoing) collectStepped(transition_.outgoing.get(), stepped_);
+    if (running_) collectStepped(running_.get(), stepped_);
+    if (overlay_) collectStepped(overlay_.get(), stepped_);
+    steppedBuiltAt_ = Node::stageChanges();
+    steppedBuilt_ = true;
+  }
+  // A handler may release nodes further down the list: all stay alive until
+  // the frame's stepping is over.
+  // The storage is the director's, kept from frame to frame.
+  std::vector<std::shared_ptr<Node>> held = std::move(steppedHeld_);
+  held.clear();
+  for (Node* n : stepped_) held.push_back(n->shared_from_this());
+  for (auto& n : held) {
     if (!n->isRunning()) continue; // left the stage during this frame
     n->stepActions(dt);
     if (n->isRunning() && n->isUpdateScheduled()) n->update(dt);
   }
+  held.clear();
+  steppedHeld_ = std::move(held);
 }
 
 void Director::stepFrame() {

@@ -259,6 +259,13 @@ private:
   };
   std::vector<Capture> captures_;
   std::function<void()> frameHook_;
+  // The nodes stepped each frame (those with actions or an update), in the
+  // order of the stage; kept while the stage stands still (a node leaves it
+  // only by a change of the stage, so none of these is gone meanwhile).
+  std::vector<Node*> stepped_;
+  std::vector<std::shared_ptr<Node>> steppedHeld_; // kept alive while stepping
+  unsigned long steppedBuiltAt_ = 0;
+  bool steppedBuilt_ = false;
 };
 
 // The fade overlay's opacity (0..255) at a moment of a scene change, and which

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace eng {
 
@@ -46,6 +47,7 @@ void Node::addChild(std::shared_ptr<Node> child, int localZ) {
   child->arrival_ = ++gArrival;
   child->parent_ = this;
   children_.push_back(child);
+  ++stageChanges_;
   if (running_) {
     child->onEnter();
     if (transitionDone_) child->onEnterTransitionDidFinish();
@@ -67,6 +69,7 @@ void Node::removeChild(Node* child) {
   if (it == children_.end()) return;
   std::shared_ptr<Node> keep = *it; // alive until the end of this call
   children_.erase(it);
+  ++stageChanges_;
   if (keep->running_) {
     keep->onExitTransitionDidStart();
     keep->onExit();
@@ -77,6 +80,7 @@ void Node::removeChild(Node* child) {
 void Node::removeAllChildren() {
   auto old = std::move(children_);
   children_.clear();
+  ++stageChanges_;
   for (auto& c : old) {
     if (c->running_) {
       c->onExitTransitionDidStart();
@@ -153,6 +157,7 @@ Action* Node::runAction(std::shared_ptr<Action> action) {
   action->fresh = Director::instance().isStepping();
   if (action->fresh) freshFrame_ = Director::instance().getFrameCount();
   action->startWithTarget(this);
+  if (actions_.empty() && !updateScheduled_) ++stageChanges_;
   actions_.push_back(action);
   return action.get();
 }
@@ -185,7 +190,20 @@ void Node::stepActions(double dt) {
   // A handler may stop, add or release actions (or this node's whole scene)
   // while we step: work on a snapshot and keep everything alive meanwhile.
   auto self = shared_from_this();
-  auto snapshot = actions_;
+  // The snapshots' storage is kept from frame to frame, one for each depth
+  // (an action that steps another node's actions goes one deeper).
+  static std::deque<std::vector<std::shared_ptr<Action>>> snapshots;
+  static std::size_t depth = 0;
+  if (snapshots.size() <= depth) snapshots.emplace_back();
+  auto& snapshot = snapshots[depth++];
+  snapshot.assign(actions_.begin(), actions_.end());
+  struct Leave {
+    std::vector<std::shared_ptr<Action>>& snapshot;
+    ~Leave() {
+      snapshot.clear();
+      --depth;
+    }
+  } leave{snapshot};
   for (auto& a : snapshot) {
     if (std::find(actions_.begin(), actions_.end(), a) == actions_.end()) continue;
     // Skipped only in the frame it was added in: a node that was stepped
@@ -207,6 +225,7 @@ void Node::stepActions(double dt) {
 
 void Node::onEnter() {
   running_ = true;
+  ++stageChanges_;
   transitionDone_ = false;
   auto kids = children_;
   for (auto& c : kids)
@@ -227,6 +246,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
   running_ = false;
+  ++stageChanges_;
   transitionDone_ = false;
   auto kids = children_;
   for (auto& c : kids) c->onExit();
@@ -234,6 +254,7 @@ void Node::onExit() {
 
 void Node::setPhysicsBody(std::shared_ptr<PhysicsBody> body) {
   physicsBody_ = std::move(body);
+  ++stageChanges_;
   if (physicsBody_) physicsBody_->attach(this);
 }
 

@@ -116,13 +116,21 @@ public:
   void stepActions(double dt);
   // Nodes that simulate something each frame (particles, physics) override
   // `update` and call `scheduleUpdate`.
-  void scheduleUpdate() { updateScheduled_ = true; }
+  void scheduleUpdate() {
+    if (!updateScheduled_) ++stageChanges_;
+    updateScheduled_ = true;
+  }
   void unscheduleUpdate() { updateScheduled_ = false; }
   bool isUpdateScheduled() const { return updateScheduled_; }
   virtual void update(double /*dt*/) {}
 
   // ---- stage lifecycle
   bool isRunning() const { return running_; }
+  // Counts the changes that matter to what the engine steps each frame: a
+  // node added, removed, entering or leaving the stage, given its first
+  // action, an update or a physics body. Lists built from the stage stay
+  // good while it stands still.
+  static unsigned long stageChanges() { return stageChanges_; }
   virtual void onEnter();
   virtual void onEnterTransitionDidFinish();
   virtual void onExitTransitionDidStart();
@@ -163,6 +171,7 @@ private:
   bool transitionDone_ = false;
   bool updateScheduled_ = false;
   long freshFrame_ = -1; // the frame in which actions were last added while stepping
+  static inline unsigned long stageChanges_ = 0;
 };
 
 // A picture, or a part of one (a texture rectangle in picture pixels, top-left

@@ -33,6 +33,9 @@ public:
   virtual bool writeBool(const std::string& key, bool value) = 0;
   virtual bool writeInt(const std::string& key, int value) = 0;
   virtual bool writeString(const std::string& key, const std::string& value) = 0;
+  // Why the values no longer outlive the run (the store went on in memory),
+  // or empty while they do.
+  virtual std::string memoryReason() const { return {}; }
 };
 
 // A store that lives in memory only: for tests and as the fallback when the

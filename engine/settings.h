@@ -1,5 +1,6 @@
 // Typed reads with a default and durable writes over the platform's store.
-// Every write goes to the trace, with the value the game reads afterwards.
+// Every write goes to the trace, with the value the game reads afterwards, and
+// so does the moment the store stops persisting ("store", mode "memory").
 #pragma once
 
 #include "engine/services.h"
@@ -11,7 +12,7 @@ namespace eng {
 
 class UserDefault {
 public:
-  explicit UserDefault(SettingsStore& store) : store_(store) {}
+  explicit UserDefault(SettingsStore& store) : store_(store) { noteMode(); }
   bool getBoolForKey(const std::string& key, bool defaultValue = false);
   int getIntegerForKey(const std::string& key, int defaultValue = 0);
   std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
@@ -23,7 +24,9 @@ public:
 private:
   template <typename T>
   void traceUnstored(const std::string& key, const char* type, const std::optional<T>& now);
+  void noteMode();
   SettingsStore& store_;
+  bool toldMemory_ = false;
 };
 
 } // namespace eng

@@ -311,15 +311,26 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
 }
 // The trace says what the game reads from now on: the written value, or, when
 // the store could not take it, whatever a read now gives (marked unstored).
+void UserDefault::noteMode() {
+  if (toldMemory_) return;
+  std::string why = store_.memoryReason();
+  if (why.empty()) return;
+  toldMemory_ = true;
+  trace("store", {{"mode", std::string("memory")}, {"reason", why}});
+}
 void UserDefault::setBoolForKey(const std::string& key, bool v) {
-  if (store_.writeBool(key, v)) {
+  const bool stored = store_.writeBool(key, v);
+  noteMode();
+  if (stored) {
     trace("setting", {{"key", key}, {"type", std::string("bool")}, {"value", v}});
     return;
   }
   traceUnstored(key, "bool", store_.readBool(key));
 }
 void UserDefault::setIntegerForKey(const std::string& key, int v) {
-  if (store_.writeInt(key, v)) {
+  const bool stored = store_.writeInt(key, v);
+  noteMode();
+  if (stored) {
     trace("setting", {{"key", key}, {"type", std::string("int")}, {"value", std::int64_t(v)}});
     return;
   }
@@ -327,7 +338,9 @@ void UserDefault::setIntegerForKey(const std::string& key, int v) {
   traceUnstored(key, "int", now ? std::optional<std::int64_t>(*now) : std::nullopt);
 }
 void UserDefault::setStringForKey(const std::string& key, const std::string& v) {
-  if (store_.writeString(key, v)) {
+  const bool stored = store_.writeString(key, v);
+  noteMode();
+  if (stored) {
     trace("setting", {{"key", key}, {"type", std::string("string")}, {"value", v}});
     return;
   }

@@ -1,6 +1,7 @@
 // The trace: one JSON object per line for every observable effect of the
 // game (scene changes, sounds, music, messages to and from the Java part,
-// settings written, HTTP, downloads, captures, popups, missing content, quit).
+// settings written, the settings store going on in memory, HTTP, downloads,
+// captures, popups, missing content, quit; docs/architecture.md lists them).
 // Each record carries the game time `t` in seconds and an `event`. Tests read
 // the same records in memory.
 //

@@ -12,6 +12,7 @@
 #include "screens/LevelUp.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -55,7 +56,10 @@ PlayerAction& LevelBase::addAction(PlayerAction a, const char* nodePath, const c
 PlayerAction& LevelBase::action(const std::string& label) {
   for (auto& a : actions_)
     if (a.label == label) return a;
+  // A label no row has is a slip in the level's story: the content check
+  // fails on the record and names it.
   eng::log("%s: no player action \"%s\"", getName().c_str(), label.c_str());
+  eng::trace("missing", {{"kind", std::string("row")}, {"name", label}});
   spare_ = PlayerAction{};
   return spare_;
 }
@@ -83,6 +87,8 @@ void LevelBase::offer(PlayerAction& a, bool on) {
 }
 
 LevelBase::Step LevelBase::enable(const std::string& label) {
+  // Checked as the chain is written too, not only when its step comes.
+  if (!actions_.empty() && !findAction(label)) action(label);
   return eng::call([this, label] { offer(action(label)); });
 }
 
@@ -223,24 +229,21 @@ void LevelBase::releaseActions() {
 
 // ------------------------------------------------------------- walkthrough
 
-void LevelBase::walkStep(autoplay::Step step) {
-  walkSteps_.push_back(std::move(step));
+void LevelBase::walkStep(autoplay::Step step, const std::string& after) {
+  walkSteps_.emplace_back(std::move(step), after);
 }
 
-autoplay::Step LevelBase::stepFor(const std::string& label) const {
-  for (auto& s : walkSteps_)
-    if (s.label == label) return s;
+autoplay::Step LevelBase::stepFor(const PlayerAction& a) const {
+  std::string label = a.label;
   auto row = [label](eng::Node* layer) -> const PlayerAction* {
     auto* level = dynamic_cast<LevelBase*>(layer);
     return level ? level->findAction(label) : nullptr;
   };
-  const PlayerAction* a = findAction(label);
   autoplay::Step s;
   s.label = label;
-  s.kind = !a                            ? autoplay::Step::Kind::Tap
-           : a->kind == ActionKind::Drag ? autoplay::Step::Kind::Drag
-           : a->kind == ActionKind::Rub  ? autoplay::Step::Kind::Rub
-                                         : autoplay::Step::Kind::Tap;
+  s.kind = a.kind == ActionKind::Drag  ? autoplay::Step::Kind::Drag
+           : a.kind == ActionKind::Rub ? autoplay::Step::Kind::Rub
+                                       : autoplay::Step::Kind::Tap;
   s.ready = [row](eng::Node* layer) {
     auto* level = dynamic_cast<LevelBase*>(layer);
     const PlayerAction* r = row(layer);
@@ -284,11 +287,45 @@ std::vector<autoplay::Step> LevelBase::closingSteps() {
 }
 
 std::vector<autoplay::Step> LevelBase::walkthrough() {
+  // Every step the walk may take: the level's own, then the rows.
+  struct Entry {
+    autoplay::Step step;
+    int times;
+    std::string after;
+  };
+  std::vector<Entry> entries;
+  for (auto& [step, after] : walkSteps_) entries.push_back({step, 1, after});
+  for (auto& a : actions_)
+    if (a.walks > 0) entries.push_back({stepFor(a), a.walks, a.walkAfter});
+  // What follows each step: its followers in that order (the level's own
+  // steps first, then rows in table order); the rest is the table's order.
+  std::map<std::string, std::vector<std::size_t>> followers;
+  std::vector<std::size_t> start;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].after.empty())
+      start.push_back(i);
+    else
+      followers[entries[i].after].push_back(i);
+  }
   std::vector<autoplay::Step> steps;
-  if (walkOrder_.empty())
-    for (auto& a : actions_) steps.push_back(stepFor(a.label));
-  else
-    for (auto& label : walkOrder_) steps.push_back(stepFor(label));
+  std::vector<bool> taken(entries.size(), false);
+  std::function<void(std::size_t, int)> take = [&](std::size_t i, int depth) {
+    taken[i] = true;
+    if (depth > int(entries.size())) return; // a ring of steps following each other
+    for (int t = 0; t < entries[i].times; ++t) {
+      steps.push_back(entries[i].step);
+      auto f = followers.find(entries[i].step.label);
+      if (f == followers.end()) continue;
+      for (std::size_t next : f->second) take(next, depth + 1);
+    }
+  };
+  for (std::size_t i : start) take(i, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!taken[i]) {
+      eng::log("%s: the walkthrough never takes \"%s\", which \"%s\" follows", getName().c_str(),
+               entries[i].after.c_str(), entries[i].step.label.c_str());
+      take(i, 0);
+    }
   for (auto& s : closingSteps()) steps.push_back(std::move(s));
   return steps;
 }

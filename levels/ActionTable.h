@@ -11,6 +11,7 @@
 #include "engine/timeline.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct RubRule {
   // Started looped by the first rubbing move after each pick (Grow).
   const char* loopSound = "";
   float growStep = 0.004f;
+  // Fill and Clear: every target the item meets counts a move, full or not,
+  // and the count runs on across targets (the nail brush over ten nails);
+  // otherwise only a move that changes a target counts, and a full target
+  // starts the count again.
+  bool countsEveryMeeting = false;
   // All sound effects stop when a target is done, and (Grow) on every move
   // that misses a target still growing.
   bool quiet = false;
@@ -82,6 +88,10 @@ struct PlayerAction {
   std::function<void()> done;     // the story goes on: taps at once, drags and rubs when finished
   std::function<void()> picked;   // Drag and Rub: after the pick-up
   std::function<void()> released; // Drag and Rub: let go before finishing
+  // The walkthrough: the step this row follows instead of its table place,
+  // and how many times in a row it is taken (0: not at all).
+  std::string walkAfter;
+  int walks = 1;
 
   // Where the level is with this row.
   bool enabled = false;
@@ -97,19 +107,30 @@ struct PlayerAction {
 // for the container timeline is the scene root's own.
 
 // A story chain: a member function of the level, with or without the row's
-// number, called on the level that added the row.
-struct StoryChain {
-  std::function<void(void* level, int number)> fn;
+// number, called on the level that added the row. It must be a member of the
+// row's own level (or of a class the level derives from): a member of
+// another level does not convert, so such a row does not compile.
+template <class L> struct StoryChain {
+  std::function<void(L* level, int number)> fn;
   StoryChain() = default;
-  template <class L>
-  StoryChain(void (L::*f)()) : fn([f](void* l, int) { (static_cast<L*>(l)->*f)(); }) {}
-  template <class L>
-  StoryChain(void (L::*f)(int)) : fn([f](void* l, int n) { (static_cast<L*>(l)->*f)(n); }) {}
+  StoryChain(void (L::*f)()) : fn([f](L* l, int) { (l->*f)(); }) {}
+  StoryChain(void (L::*f)(int)) : fn([f](L* l, int n) { (l->*f)(n); }) {}
   explicit operator bool() const { return bool(fn); }
 };
 
+template <class L> struct ActionRow;
+
+// A table written in parts (its own rows, a grid's rows made for it), in
+// order.
+template <class L>
+std::vector<ActionRow<L>> joinRows(std::initializer_list<std::vector<ActionRow<L>>> parts) {
+  std::vector<ActionRow<L>> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+  return rows;
+}
+
 template <class L> struct ActionRow {
-  using Chain = StoryChain;
+  using Chain = StoryChain<L>;
   const char* label = "";
   ActionKind kind = ActionKind::Tap;
   const char* node = "";
@@ -131,7 +152,14 @@ template <class L> struct ActionRow {
   bool stays = false;
   RubRule rub;
   int number = 0; // handed to the chain (coin 3, sticker 2 …)
-  StoryChain then;
-  StoryChain picked;
-  StoryChain released;
+  Chain then;
+  Chain picked;
+  Chain released;
+  // Where the walkthrough takes the row. It takes the rows in table order;
+  // a row that names a step here is taken right after that step instead
+  // (after the level's own steps placed there), and the rows that name this
+  // one follow it in turn. `walks` is how many times in a row the
+  // walkthrough takes it (0: the walkthrough leaves it out).
+  const char* walkAfter = "";
+  int walks = 1;
 };

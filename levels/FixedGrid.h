@@ -11,6 +11,7 @@
 #include "base/Autoplay.h"
 #include "levels/ActionTable.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -45,10 +46,12 @@ void waitOnCells(std::vector<autoplay::Step>& steps, std::initializer_list<const
 const char* keepName(const std::string& name);
 
 // The rows of a grid's cells, in cell order: choice n runs `chosen` with n,
-// the done cell runs `done`.
+// the done cell runs `done`. The walkthrough picks the choices `walked` (in
+// cell order) and then done.
 template <class L>
 std::vector<ActionRow<L>> fixedGridRows(const FixedGrid& g, typename ActionRow<L>::Chain chosen,
-                                        typename ActionRow<L>::Chain done) {
+                                        typename ActionRow<L>::Chain done,
+                                        std::initializer_list<int> walked) {
   std::vector<ActionRow<L>> rows;
   for (int n = 1; n <= g.choices + 1; ++n) {
     ActionRow<L> r;
@@ -60,6 +63,7 @@ std::vector<ActionRow<L>> fixedGridRows(const FixedGrid& g, typename ActionRow<L
     r.stays = n <= g.choices;
     r.number = n;
     r.then = n <= g.choices ? chosen : done;
+    r.walks = n > g.choices || std::find(walked.begin(), walked.end(), n) != walked.end() ? 1 : 0;
     rows.push_back(std::move(r));
   }
   return rows;

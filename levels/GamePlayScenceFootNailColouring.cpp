@@ -50,6 +50,7 @@ const NailSalon kSalon = [] {
   s.nailBrushPulses = true;
   s.quietWhenPainted = true;
   s.doneAnimation = "FootBgOut";
+  s.walkFrom = GamePlayScenceFootNailColouring::kStart; // the decoration follows the start
   return s;
 }();
 
@@ -149,19 +150,10 @@ bool GamePlayScenceFootNailColouring::init(eng::PhysicsWorld* world) {
 
   // The walkthrough: start, an anklet and a photo of it, a toe ring from the
   // second page, a design and a colour brushed in, done, and the payment.
-  std::vector<std::string> walk = {kStart};
-  auto add = [&walk](std::vector<std::string> labels) {
-    walk.insert(walk.end(), labels.begin(), labels.end());
-  };
-  add(walkPick(1, 2));
-  add(walkPhoto(1));
-  add(walkPick(2, 4));
-  add(walkPick(3, 6));
-  add({kDesignBrush});
-  add(walkPick(4, 3));
-  add({kNailBrush, kDone});
-  for (int j = 1; j <= 6; ++j) add({kPay[j]});
-  walkInOrder(walk);
+  walkPhoto(1, walkPick(1, 2));
+  walkPick(2, 4);
+  walkPick(3, 6);
+  walkPick(4, 3);
 
   LoadButton();
   return true;

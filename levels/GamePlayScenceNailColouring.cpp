@@ -118,18 +118,10 @@ bool GamePlayScenceNailColouring::init(eng::PhysicsWorld* world) {
 
   // The walkthrough: a bracelet and a photo of it, a ring from the second
   // page, a design and a colour brushed in, done, and the three notes.
-  std::vector<std::string> walk;
-  auto add = [&walk](std::vector<std::string> labels) {
-    walk.insert(walk.end(), labels.begin(), labels.end());
-  };
-  add(walkPick(1, 2));
-  add(walkPhoto(1));
-  add(walkPick(2, 5));
-  add(walkPick(3, 3));
-  add({kDesignBrush});
-  add(walkPick(4, 1));
-  add({kNailBrush, kDone, kMoney[1], kMoney[2], kMoney[3]});
-  walkInOrder(walk);
+  walkPhoto(1, walkPick(1, 2));
+  walkPick(2, 5);
+  walkPick(3, 3);
+  walkPick(4, 1);
 
   LoadButton();
   return true;

@@ -228,10 +228,8 @@ void GamePlaySceneCollectMoney::startLevel() {
 
 // The girl jumps onto the table and finds her piggy bank.
 void GamePlaySceneCollectMoney::girlJumps() {
-  if (hand_) {
-    hand_->setVisible(false);
-    hand_->setPosition(kHintAtGirlOnTable);
-  }
+  setHintShown(false);
+  setHintAt(kHintAtGirlOnTable);
   runChain({wait(1), starBursts(), playLooped(girlTimeline_, "Breath"), wait(1),
             playOnce(sceneTimeline_, "GirlMoveOnpaigy"), sound("sounds/piggy-bag-find.mp3"),
             wait(2), showHint(), enable("girl fetches the piggy bank")});
@@ -239,7 +237,7 @@ void GamePlaySceneCollectMoney::girlJumps() {
 
 // She picks it up and asks for money; her friend holds some out.
 void GamePlaySceneCollectMoney::girlFetchesPiggyBank() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   runChain({wait(1), sound("sounds/girl-pick-piggy.mp3"), show(piggyInHand_), wait(2), starBursts(),
             wait(1), popupCome(1), wait(k4by3),
             popupSpeak(1, "sounds/collect-money/2.mp3", "lipAni2"), wait(4),
@@ -249,7 +247,7 @@ void GamePlaySceneCollectMoney::girlFetchesPiggyBank() {
 
 // The close-up of the piggy bank with the money before it.
 void GamePlaySceneCollectMoney::moneyComes() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   if (moneyInHand_) moneyInHand_->setVisible(false);
   runChain({wait(k4by3), hide(piggyInHand_), starBursts(), wait(1),
             sound("sounds/zoom-in-screen-for-collect-money.mp3"), moveHint(kHintAtSlot),

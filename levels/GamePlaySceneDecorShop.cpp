@@ -77,13 +77,15 @@ const std::vector<ActionRow<Level>> Level::kActions = {
      .node = "item3",
      .plays = "FlowerMove",
      .endsTests = false,
-     .then = &Level::flowerGiven},
+     .then = &Level::flowerGiven,
+     .walkAfter = kFlowerPiece[4]}, // once the flower is made
     {.label = "cake",
      .node = "item4",
      .rest = 940,
      .plays = "CakeEating",
      .endsTests = false,
-     .then = &Level::cakeEaten},
+     .then = &Level::cakeEaten,
+     .walkAfter = "flower"},
 
     {.label = kRubbish[1],
      .kind = Drag,
@@ -340,11 +342,6 @@ bool GamePlaySceneDecorShop::init(eng::PhysicsWorld* world) {
   shelfTimeline_ = attachTimeline(lookup(sceneRoot_, "ShelveItemBg"), "DecoShelveItem.csb");
   flowerTimeline_ = attachTimeline(lookup(sceneRoot_, "FlowerBg"), "DecoFlowerMaking.csb");
   addActions(this, kActions);
-  walkInOrder({"pen",         "paper",         kRubbish[1],     kRubbish[2],     kRubbish[3],
-               kRubbish[4],   kRubbish[5],     kRubbish[6],     kShelfItem[1],   kShelfItem[2],
-               kShelfItem[3], kShelfItem[4],   kShelfItem[5],   kShelfItem[6],   kShelfItem[7],
-               kShelfItem[8], kFlowerPiece[1], kFlowerPiece[2], kFlowerPiece[3], kFlowerPiece[4],
-               "flower",      "cake"});
 
   LoadButton();
   return true;
@@ -456,7 +453,7 @@ void GamePlaySceneDecorShop::flowerPieceTapped(int k) {
 }
 
 void GamePlaySceneDecorShop::flowerGiven() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   if (flowerInHand_) flowerInHand_->setVisible(false);
   runChain({wait(1), starBursts(), wait(2), playOnce(sceneTimeline_, "ItemAni3"), enable("cake")});
 }

@@ -124,7 +124,8 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                .limit = 240,
                .sound = "sounds/maskrrr.mp3",
                .quiet = true},
-       .then = &Level::toneRubbedIn},
+       .then = &Level::toneRubbedIn,
+       .walkAfter = kTone[2]}, // once a tone is chosen
   };
   // A tone can be chosen again at any time; the fourth button ends the level.
   for (int n = 1; n <= 3; ++n) {
@@ -136,14 +137,17 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
                     .sound = "",
                     .stays = true,
                     .number = n,
-                    .then = &Level::toneChosen});
+                    .then = &Level::toneChosen,
+                    // The walkthrough chooses the second tone.
+                    .walkAfter = "skin-tone box",
+                    .walks = n == 2 ? 1 : 0});
   }
   rows.push_back({.label = "done",
                   .kind = GridCell,
                   .node = "FootItemBg/grid/pitem4",
                   .sound = "",
                   .then = &Level::allDone});
-  for (auto& r : toolRows<Level>()) rows.push_back(r);
+  for (auto& r : toolRows<Level>("towel")) rows.push_back(r);
   return rows;
 }();
 
@@ -175,9 +179,6 @@ bool GamePlaySceneFootSpa::init(eng::PhysicsWorld* world) {
   foot2_ = lookup(sceneRoot_, "foot2");
   buildNailTools();
   addActions(this, kActions);
-  walkInOrder({"fish tank", "steamer on", "steamer off", "germ spray", "scrub", "cream", "shower",
-               "towel", kCutter1, kCutter2, kFiller1, kFiller2, "skin-tone box", kTone[2],
-               "applicator", "done"});
 
   LoadButton();
   return true;
@@ -197,7 +198,7 @@ void GamePlaySceneFootSpa::startLevel() {
 
 // The fishes go into the tub round her feet; then the steamer comes.
 void GamePlaySceneFootSpa::fishesAdded() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   runChain({wait(1.6666), sound("sounds/fish-drop.mp3"), playOnce(fishTimeline_, "FishShow"),
             wait(1), starBursts(), playOnce(fishTimeline_, "FishMove"),
             sound("sounds/fishes-add.mp3"), wait(7), playOnce(sceneTimeline_, "RemoveFishTank"),
@@ -206,7 +207,7 @@ void GamePlaySceneFootSpa::fishesAdded() {
 }
 
 void GamePlaySceneFootSpa::steamerOn() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/steamerfootsre.mp3");
   runChain({wait(6), sound("sounds/steamerrunnn.mp3"), moveHint(kHintAtSwitchOff), showHint(),
             enable("steamer off")});
@@ -214,7 +215,7 @@ void GamePlaySceneFootSpa::steamerOn() {
 
 // The steamer goes and the tray comes up with the germ spray.
 void GamePlaySceneFootSpa::steamerOff() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/when-steamer-switch-off.mp3");
   runChain({wait(1), starBursts(), wait(2), playOnce(sceneTimeline_, "StreamTankBack"), wait(k4by3),
             playOnce(sceneTimeline_, "FootBgComing"), wait(2), starBursts(), wait(2),

@@ -64,99 +64,104 @@ using enum ActionKind;
 // grid, the title colour grid, the pencil rubbed over the title, the photo
 // dragged onto its place, the paper colour grid. Unless a row says
 // otherwise, a touch plays "sounds/selection.mp3".
-const std::vector<ActionRow<Level>> Level::kActions = [] {
-  std::vector<ActionRow<Level>> rows = {
-      {.label = "paper",
-       .node = "btn1",
-       .rest = 30,
-       .plays = "PaperShow",
-       .endsTests = false,
-       .then = &Level::paperShown},
-      {.label = "scissors",
-       .node = "btn2",
-       .rest = 140,
-       .plays = "scissorworking",
-       .endsTests = false,
-       .then = &Level::paperCut},
-      {.label = "title",
-       .node = "btn3",
-       .rest = 370,
-       .plays = "TitleMoveOnPage",
-       .endsTests = false,
-       .then = &Level::titlePlaced},
-      {.label = "colours",
-       .node = "btn4",
-       .rest = 590,
-       .plays = "PencilGridCome",
-       .endsTests = false,
-       .then = &Level::coloursShown},
-      {.label = "camera",
-       .node = "btn5",
-       .rest = 770,
-       .endsTests = false,
-       .then = &Level::photoTaken},
-      {.label = "tweezers",
-       .node = "btn6",
-       .rest = 990,
-       .plays = "PickerWorking",
-       .endsTests = false,
-       .then = &Level::threadsPicked},
-      {.label = "paper colours",
-       .node = "btn7",
-       .rest = 1220,
-       .plays = "PageColourGridCome",
-       .endsTests = false,
-       .then = &Level::papersShown},
-      // The eraser is done once both spots are gone.
-      {.label = "eraser",
-       .kind = Rub,
-       .node = "btn8",
-       .targets = {"Dummy2", "Dummy3"},
-       .painted = {"page/3", "page/4"},
-       .marker = "HandMoveBg",
-       .rest = 1400,
-       .home = kEraserHome,
-       .rub = {.mode = RubRule::Mode::Clear,
-               .limit = 20,
-               .soundEvery = 40,
-               .sound = "sounds/floor-brush1.mp3"},
-       .then = &Level::spotsErased,
-       .released = &Level::eraserLetGo},
-  };
-  auto add = [&rows](std::vector<ActionRow<Level>> more) {
-    for (auto& r : more) rows.push_back(std::move(r));
-  };
-  add(fixedGridRows<Level>(kDesigns, &Level::designChosen, &Level::designsDone));
-  add(fixedGridRows<Level>(kTitleColours, &Level::titleColourChosen, &Level::titleColoursDone));
-  rows.push_back({.label = "pencil",
-                  .kind = Rub,
-                  .node = "Pencil",
-                  .targets = {"Dummy1"},
-                  .painted = {"page/2"},
-                  .marker = "HandPointer",
-                  .home = kPencilHome,
-                  .sound = "",
-                  .rub = {.mode = RubRule::Mode::Fill,
-                          .limit = 250,
-                          .soundEvery = 40,
-                          .sound = "sounds/PencilSounds.mp3",
-                          .quiet = true},
-                  .then = &Level::titleColoured});
-  rows.push_back({.label = "photo",
-                  .kind = Drag,
-                  .node = "CamerBg/Item2",
-                  .targets = {"CamerBg/Item3"},
-                  .marker = "CamerBg/Item3",
-                  .timeline = "CamerBg",
-                  .rest = 160,
-                  .home = kPhotoHome,
-                  .sound = "",
-                  .dropSound = "sounds/decorationpply.mp3",
-                  .then = &Level::photoPlaced,
-                  .released = &Level::photoLetGo});
-  add(fixedGridRows<Level>(kPaperColours, &Level::paperColourChosen, &Level::paperColoursDone));
-  return rows;
-}();
+const std::vector<ActionRow<Level>> Level::kActions = joinRows<Level>({
+    {
+        {.label = "paper",
+         .node = "btn1",
+         .rest = 30,
+         .plays = "PaperShow",
+         .endsTests = false,
+         .then = &Level::paperShown},
+        {.label = "scissors",
+         .node = "btn2",
+         .rest = 140,
+         .plays = "scissorworking",
+         .endsTests = false,
+         .then = &Level::paperCut},
+        {.label = "title",
+         .node = "btn3",
+         .rest = 370,
+         .plays = "TitleMoveOnPage",
+         .endsTests = false,
+         .then = &Level::titlePlaced},
+        {.label = "colours",
+         .node = "btn4",
+         .rest = 590,
+         .plays = "PencilGridCome",
+         .endsTests = false,
+         .then = &Level::coloursShown,
+         .walkAfter = keepName(kDesigns.cellLabel(kDesigns.choices + 1))},
+        {.label = "camera",
+         .node = "btn5",
+         .rest = 770,
+         .endsTests = false,
+         .then = &Level::photoTaken,
+         .walkAfter = keepName(kTitleColours.cellLabel(kTitleColours.choices + 1))},
+        {.label = "tweezers",
+         .node = "btn6",
+         .rest = 990,
+         .plays = "PickerWorking",
+         .endsTests = false,
+         .then = &Level::threadsPicked,
+         .walkAfter = "photo"},
+        {.label = "paper colours",
+         .node = "btn7",
+         .rest = 1220,
+         .plays = "PageColourGridCome",
+         .endsTests = false,
+         .then = &Level::papersShown,
+         .walkAfter = "tweezers"},
+        // The eraser is done once both spots are gone.
+        {.label = "eraser",
+         .kind = Rub,
+         .node = "btn8",
+         .targets = {"Dummy2", "Dummy3"},
+         .painted = {"page/3", "page/4"},
+         .marker = "HandMoveBg",
+         .rest = 1400,
+         .home = kEraserHome,
+         .rub = {.mode = RubRule::Mode::Clear,
+                 .limit = 20,
+                 .soundEvery = 40,
+                 .sound = "sounds/floor-brush1.mp3"},
+         .then = &Level::spotsErased,
+         .released = &Level::eraserLetGo,
+         .walkAfter = keepName(kPaperColours.cellLabel(kPaperColours.choices + 1))},
+    },
+    fixedGridRows<Level>(kDesigns, &Level::designChosen, &Level::designsDone, {3, 5}),
+    fixedGridRows<Level>(kTitleColours, &Level::titleColourChosen, &Level::titleColoursDone, {2}),
+    {
+        {.label = "pencil",
+         .kind = Rub,
+         .node = "Pencil",
+         .targets = {"Dummy1"},
+         .painted = {"page/2"},
+         .marker = "HandPointer",
+         .home = kPencilHome,
+         .sound = "",
+         .rub = {.mode = RubRule::Mode::Fill,
+                 .limit = 250,
+                 .soundEvery = 40,
+                 .sound = "sounds/PencilSounds.mp3",
+                 .quiet = true},
+         .then = &Level::titleColoured,
+         // Between a title colour and the grid's tick.
+         .walkAfter = keepName(kTitleColours.cellLabel(2))},
+        {.label = "photo",
+         .kind = Drag,
+         .node = "CamerBg/Item2",
+         .targets = {"CamerBg/Item3"},
+         .marker = "CamerBg/Item3",
+         .timeline = "CamerBg",
+         .rest = 160,
+         .home = kPhotoHome,
+         .sound = "",
+         .dropSound = "sounds/decorationpply.mp3",
+         .then = &Level::photoPlaced,
+         .released = &Level::photoLetGo},
+    },
+    fixedGridRows<Level>(kPaperColours, &Level::paperColourChosen, &Level::paperColoursDone, {1}),
+});
 
 GamePlaySceneMagzine::GamePlaySceneMagzine() : LevelBase(kLayout) {}
 
@@ -182,10 +187,6 @@ bool GamePlaySceneMagzine::init(eng::PhysicsWorld* world) {
   cameraTimeline_ = attachTimeline(camera, "MagzineCapturing.csb");
   pageMove_ = lookup(sceneRoot_, "PageMove");
   addActions(this, kActions);
-  walkInOrder({"paper", "scissors", "title", kDesigns.cellLabel(3), kDesigns.cellLabel(5),
-               kDesigns.cellLabel(7), "colours", kTitleColours.cellLabel(2), "pencil",
-               kTitleColours.cellLabel(4), "camera", "photo", "tweezers", "paper colours",
-               kPaperColours.cellLabel(1), kPaperColours.cellLabel(4), "eraser"});
 
   LoadButton();
   // The rubbing hint over the spots keeps moving, unseen until the eraser
@@ -225,9 +226,8 @@ void GamePlaySceneMagzine::startLevel() {
 // The tools' hints go once the tool is over its target.
 void GamePlaySceneMagzine::levelTouchMoved(eng::Vec2) {
   const PlayerAction* pencil = findAction("pencil");
-  if (hand_ && pencil && pencil->dragging &&
-      boxInLayer(pencil_).intersectsRect(boxInLayer(titleZone_)))
-    hand_->setVisible(false);
+  if (pencil && pencil->dragging && boxInLayer(pencil_).intersectsRect(boxInLayer(titleZone_)))
+    setHintShown(false);
   const PlayerAction* eraser = findAction("eraser");
   if (rubHint_ && eraser && eraser->dragging)
     for (eng::Node* spot : spotZones_)

@@ -115,9 +115,13 @@ std::vector<ActionRow<Level>> Level::formRows(int form) {
       tap(Stamp, 830, "StampShow", &Level::stampShown),
   };
   const char* const stamps[5] = {"stAni1", "stAni2", "stAni3", "stAni4", "stAni5"};
+  // The walkthrough presses the first customer's stamp 2 three times and
+  // stamp 4 once, the second's stamp 1 once; only button 5 closes the form.
+  const int walks[2][5] = {{0, 3, 0, 1, 1}, {1, 0, 0, 0, 1}};
   for (int k = 0; k < 5; ++k) {
     auto row = tap(FormRow(Button1 + k), -1, stamps[k], {});
     row.sound = "";
+    row.walks = walks[f][k];
     if (k < 4)
       row.stays = true;
     else
@@ -143,28 +147,32 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
        .plays = "CamerBgComing",
        .endsTests = false,
        .number = 1,
-       .then = &Level::cameraComes},
+       .then = &Level::cameraComes,
+       .walkAfter = kDeskItem[5]}, // once the desk is tidy
       {.label = kShutter[1],
        .node = "item3",
        .timeline = "CamerBg",
        .plays = "TakingPic",
        .endsTests = false,
        .number = 1,
-       .then = &Level::photoTaken},
+       .then = &Level::photoTaken,
+       .walkAfter = kCamera[1]},
       {.label = kCamera[2],
        .node = "item4",
        .rest = kSecondCameraFrame,
        .plays = "CamerBgComingAgain",
        .endsTests = false,
        .number = 2,
-       .then = &Level::cameraComes},
+       .then = &Level::cameraComes,
+       .walkAfter = kFormLabel[0][Button1 + 4]}, // once the first form is stamped
       {.label = kShutter[2],
        .node = "item5",
        .timeline = "CamerBg1",
        .plays = "TakingPic",
        .endsTests = false,
        .number = 2,
-       .then = &Level::photoTaken},
+       .then = &Level::photoTaken,
+       .walkAfter = kCamera[2]},
 
       {.label = kDeskItem[1],
        .kind = Drag,
@@ -277,26 +285,10 @@ bool GamePlaySceneReceptionScene::init(eng::PhysicsWorld* world) {
       return self && self->formTimelines_[f] && !self->formTimelines_[f]->isPlaying();
     };
     look.from = [](eng::Node*) { return eng::Vec2{610, 930}; };
-    walkStep(look);
+    for (int k = 0; k < 4; ++k)
+      if (const PlayerAction* stamp = findAction(kFormLabel[f][Button1 + k]); stamp && stamp->walks)
+        walkStep(look, stamp->label);
   }
-  std::vector<std::string> walk = {"open board"};
-  for (int n = 1; n <= 5; ++n) walk.push_back(kDeskItem[n]);
-  for (int form = 1; form <= 2; ++form) {
-    const int f = form - 1;
-    walk.push_back(kCamera[form]);
-    walk.push_back(kShutter[form]);
-    for (int r = Photo; r <= Stamp; ++r) walk.push_back(kFormLabel[f][r]);
-    // The first customer's stamp is pressed three times, the second's once;
-    // only button 5 closes the form.
-    std::vector<int> stamps = {Button1};
-    if (form == 1) stamps = {Button1 + 1, Button1 + 1, Button1 + 1, Button1 + 3};
-    for (int r : stamps) {
-      walk.push_back(kFormLabel[f][r]);
-      walk.push_back(looks[f]);
-    }
-    walk.push_back(kFormLabel[f][Button1 + 4]);
-  }
-  walkInOrder(walk);
 
   LoadButton();
   return true;
@@ -316,7 +308,7 @@ void GamePlaySceneReceptionScene::startLevel() {
 // The board says OPEN; the trolley comes with the things for the desk.
 void GamePlaySceneReceptionScene::boardTurned() {
   stopAllEffect();
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/doorboard.mp3");
   runChain({wait(2.3333), starBursts(), wait(2), playOnce(pickingTimeline_, "TroyleeComing"),
             wait(kWait1_333), sound("sounds/placing-items.mp3"),
@@ -366,7 +358,7 @@ void GamePlaySceneReceptionScene::cameraComes(int customer) {
 // The shutter: the photo flies out and the customer's form comes.
 void GamePlaySceneReceptionScene::photoTaken(int customer) {
   const int c = customer - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/camera.mp3");
   const char* cameraAway = customer == 1 ? "RemoveCamerBg" : "CamerBgOut";
   runChain({wait(kWait1_3333), playOnce(formTimelines_[c], "PictureMove"), wait(kWait1_333),
@@ -416,31 +408,27 @@ void GamePlaySceneReceptionScene::penWrites(int form) {
 }
 
 void GamePlaySceneReceptionScene::firstFieldTapped(int form) {
-  if (hand_) {
-    hand_->setVisible(false);
-    hand_->setPosition(kHintAtField[1]);
-  }
+  setHintShown(false);
+  setHintAt(kHintAtField[1]);
   runChain({wait(1), showHint(), enable(kFormLabel[form - 1][Field2])});
 }
 
 void GamePlaySceneReceptionScene::secondFieldTapped(int form) {
-  if (hand_) {
-    hand_->setVisible(false);
-    hand_->setPosition(kHintAtField[2]);
-  }
+  setHintShown(false);
+  setHintAt(kHintAtField[2]);
   runChain({wait(1), showHint(), enable(kFormLabel[form - 1][Field3])});
 }
 
 void GamePlaySceneReceptionScene::thirdFieldTapped(int form) {
   const int f = form - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   runChain({wait(1), playLooped(formTimelines_[f], "PrintBtnAni"), enable(kFormLabel[f][Print])});
 }
 
 // The printer prints the number card; the form comes back with the stamp.
 void GamePlaySceneReceptionScene::printing(int form) {
   const int f = form - 1;
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   playEffect("sounds/printer-working.mp3", true);
   runChain({wait(3.5), stopEffects(), starBursts(), wait(3),
             playOnce(formTimelines_[f], "PrintBgOut"), wait(1.5),

@@ -105,7 +105,7 @@ const std::vector<ActionRow<Level>> Level::kActions = [] {
        .plays = "PulkerWorking",
        .then = &Level::plucked},
   };
-  for (auto& r : toolRows<Level>()) rows.push_back(r);
+  for (auto& r : toolRows<Level>("hand gel")) rows.push_back(r);
   return rows;
 }();
 
@@ -130,8 +130,6 @@ bool GamePlaySceneSpa::init(eng::PhysicsWorld* world) {
   if (mask_[2]) mask_[2]->runAction(eng::fadeTo(0, 0));
   buildNailTools();
   addActions(this, kActions);
-  walkInOrder({"steamer", "flower petals", "mask cream", "shower", "towel", "bottle", "hand gel",
-               kCutter1, kCutter2, kFiller1, kFiller2, "cotton", "plucker"});
 
   LoadButton();
   return true;

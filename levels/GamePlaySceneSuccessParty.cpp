@@ -95,7 +95,8 @@ const std::vector<ActionRow<Level>> Level::kActions = {
      .plays = "buttonOut",
      .sound = "",
      .endsTests = false,
-     .then = &Level::partyStarts},
+     .then = &Level::partyStarts,
+     .walkAfter = kCategory[2]}, // once the three styles are chosen
     {.label = kCategory[0],
      .node = "btn1",
      .sound = "",
@@ -300,7 +301,7 @@ void GamePlaySceneSuccessParty::cakeEaten() {
 // The music player: girls 2 and 3 dance to the party tune, then the salon's
 // music is back and the end panel comes.
 void GamePlaySceneSuccessParty::musicStarts() {
-  if (hand_) hand_->setVisible(false);
+  setHintShown(false);
   for (int g : {1, 2}) {
     girlLoops_[g].stop();
     girlTimelines_[g]->pause();
@@ -373,7 +374,7 @@ void GamePlaySceneSuccessParty::endPanelTouched(eng::Vec2 p) {
     runScene(screens::selection());
   } else if (hits(endPanelButton("replay"), p)) {
     d.getEventDispatcher().removeAllEventListeners();
-    runWithInterScene(screens::level(10));
+    runWithInterScene(screens::level(layout_.number));
   } else if (hits(endPanelButton("capture"), p) && photoReady_) {
     // The listeners stay until the photo is saved: a capture that fails
     // gives the panel back.
@@ -430,27 +431,9 @@ bool rowOffered(eng::Node* layer, const char* row) {
 
 // The walkthrough styles all three: a garland from the first page, balloons
 // from the second, a tablecloth from the page the grid was left at (the
-// second); each category waits for the picture before to land.
+// second), each the middle picture of the page shown; the grid's steps wait
+// for it to take a pick, not for the level's touches.
 void GamePlaySceneSuccessParty::walkTheStyles() {
-  auto landed = [](eng::Node* layer, int category) {
-    auto* l = party(layer);
-    return category == 0 ||
-           (l && l->styleTarget(category) && l->styleTarget(category)->isVisible());
-  };
-  for (int c = 0; c < 3; ++c) {
-    autoplay::Step open;
-    open.label = kCategory[c];
-    open.ready = [c, landed](eng::Node* layer) {
-      return rowOffered(layer, kCategory[c]) && landed(layer, c);
-    };
-    open.from = [c](eng::Node* layer) {
-      auto* l = party(layer);
-      const PlayerAction* a = l ? l->findAction(kCategory[c]) : nullptr;
-      return centreInWorld(a ? a->node : nullptr);
-    };
-    walkStep(open);
-  }
-  // The grid's steps wait for it to take a pick, not for the level's touches.
   auto picking = [](eng::Node* layer) {
     auto* l = party(layer);
     return l && l->isGridActive();
@@ -460,21 +443,31 @@ void GamePlaySceneSuccessParty::walkTheStyles() {
     auto* l = party(layer);
     return ready(layer) && autoplay::isShown(l->gridArrow(1)) && l->grid().page == 0;
   };
-  walkStep(turn);
-  // A picture of the page shown: the one in the middle slot.
-  walkStep(ChoiceGrid::shownCellStep("pick a picture", 1, gridOf, picking));
-  autoplay::Step tick;
-  tick.label = "tick";
-  tick.ready = [landed](eng::Node* layer) { return rowOffered(layer, "tick") && landed(layer, 3); };
-  tick.from = [](eng::Node* layer) {
+  autoplay::Step pick = ChoiceGrid::shownCellStep("pick a picture", 1, gridOf, picking);
+  walkStep(pick, kCategory[0]);
+  walkStep(turn, kCategory[1]);
+  walkStep(pick, kCategory[1]);
+  walkStep(pick, kCategory[2]);
+}
+
+// Each category button, and the tick, waits for its row alone and for the
+// picture chosen before it to land.
+std::vector<autoplay::Step> GamePlaySceneSuccessParty::walkthrough() {
+  std::vector<autoplay::Step> steps = LevelBase::walkthrough();
+  auto landed = [](eng::Node* layer, int category) {
     auto* l = party(layer);
-    const PlayerAction* a = l ? l->findAction("tick") : nullptr;
-    return centreInWorld(a ? a->node : nullptr);
+    return category == 0 ||
+           (l && l->styleTarget(category) && l->styleTarget(category)->isVisible());
   };
-  walkStep(tick);
-  walkInOrder({kCategory[0], "pick a picture", kCategory[1], "next page", "pick a picture",
-               kCategory[2], "pick a picture", "tick", kThing[1], kThing[2], kThing[3], kThing[4],
-               kThing[5], kThing[6], kThing[7], kThing[8], kThing[9]});
+  for (autoplay::Step& s : steps)
+    for (int c = 0; c <= 3; ++c) {
+      const char* row = c < 3 ? kCategory[c] : "tick";
+      if (s.label == row)
+        s.ready = [row, c, landed](eng::Node* layer) {
+          return rowOffered(layer, row) && landed(layer, c);
+        };
+    }
+  return steps;
 }
 
 // After the party: a photo from the end panel, once it has come in.

@@ -32,6 +32,7 @@ public:
   eng::Node* musicNotes() const { return notes_; }
 
   void onScreenShot(bool succeeded, const std::string& path) override;
+  std::vector<autoplay::Step> walkthrough() override;
   void onExitTransitionDidStart() override;
 
 protected:

@@ -52,7 +52,7 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
   bool claimed = touchBegan(location);
   if (touchedRow_) {
     // The story has reached this row (a row done again keeps its place).
-    std::vector<std::string> order = storyOrder();
+    const std::vector<std::string>& order = storyOrder();
     for (int i = std::max(storyAt_, 0); i < int(order.size()); ++i)
       if (order[std::size_t(i)] == touchedRow_->label) {
         storyAt_ = i;
@@ -155,20 +155,19 @@ void LevelBase::watchIdle(double dt) {
   if (idleFor_ >= kIdleSeconds - 1e-9) showNudge();
 }
 
-std::vector<std::string> LevelBase::storyOrder() const {
-  if (!walkOrder_.empty()) return walkOrder_;
-  std::vector<std::string> labels;
-  for (const PlayerAction& a : actions_) labels.push_back(a.label);
-  return labels;
+const std::vector<std::string>& LevelBase::storyOrder() {
+  if (storyOrder_.empty())
+    for (const autoplay::Step& s : walkthrough()) storyOrder_.push_back(s.label);
+  return storyOrder_;
 }
 
-const PlayerAction* LevelBase::nextForTheChild() const {
+const PlayerAction* LevelBase::nextForTheChild() {
   auto waiting = [](const PlayerAction* a) {
     return a && a->enabled && a->node && eng::isVisibleOnStage(a->node);
   };
   // The first enabled row in the story's order after the last one reached
   // (of several choices, the one the story takes next) …
-  std::vector<std::string> order = storyOrder();
+  const std::vector<std::string>& order = storyOrder();
   for (int i = storyAt_ + 1; i < int(order.size()); ++i)
     if (const PlayerAction* a = findAction(order[std::size_t(i)]); waiting(a)) return a;
   // … else the first enabled row.

@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "levels/LayerSpace.h"
+#include "levels/Levels.h"
 #include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
@@ -208,14 +209,20 @@ void LevelBase::onTouchEnded(eng::Vec2 location) {
   levelTouchEnded(p);
 }
 
+void LevelBase::onExitTransitionDidStart() {
+  loadAd::onExitTransitionDidStart();
+  stopAllActions();
+  if (loopsPlaying()) stopAllEffect();
+}
+
 void LevelBase::goHome() {
   disableSceneTouch();
   stopAllActions();
   stopAllEffect();
   playEffect("sounds/selection.mp3");
   // The map's hint then marks the level after this one.
-  eng::Director::instance().settings().setIntegerForKey("HandPointerPosition",
-                                                        layout_.number >= 10 ? 0 : layout_.number);
+  eng::Director::instance().settings().setIntegerForKey(
+      "HandPointerPosition", layout_.number >= levels::kCount ? 0 : layout_.number);
   eng::Director::instance().getEventDispatcher().removeAllEventListeners();
   runWithInterScene(screens::selection());
 }

@@ -90,6 +90,11 @@ public:
   // Each frame: what guides the child is traced, and the idle nudge comes
   // and goes.
   void update(double dt) override;
+  // Whatever leaves the level (home, next, the level-up popup's buttons, an
+  // end panel, a photo screen) ends its story here, as the fade begins: no
+  // chain of this level runs on, and a sound it left looping stops, so the
+  // next screen starts with its own sounds only.
+  void onExitTransitionDidStart() override;
 
   // The walkthrough: the rows in walk order, then what the level adds.
   std::vector<autoplay::Step> walkthrough() override;
@@ -158,11 +163,10 @@ protected:
   void offer(PlayerAction& a, bool on = true);
   // A step of a chain offering the row.
   Step enable(const std::string& label);
-  // The order the walkthrough takes the rows in (labels, repeats allowed);
-  // by default every row once, in table order. A label may also name a step
-  // given with walkStep.
-  void walkInOrder(std::vector<std::string> labels) { walkOrder_ = std::move(labels); }
-  void walkStep(autoplay::Step step);
+  // A step of the level's own in the walkthrough (one no row can say): taken
+  // right after the step labelled `after`, each time that one is taken,
+  // before the rows that name `after` (ActionRow::walkAfter).
+  void walkStep(autoplay::Step step, const std::string& after);
   // A row offered again after it was done (a rub started over with a new
   // colour): enabled, its targets not done, its count at 0.
   void reoffer(const std::string& label);
@@ -260,13 +264,13 @@ private:
   PlayerAction& addAction(PlayerAction a, const char* nodePath, const char* const* targets,
                           const char* const* painted, int count, const char* marker,
                           const char* timeline);
-  autoplay::Step stepFor(const std::string& label) const;
+  autoplay::Step stepFor(const PlayerAction& row) const;
   void setGridOpen(const FixedGrid& g, bool open);
 
   std::vector<PlayerAction> actions_;
   PlayerAction spare_; // what action() gives for a label the table lacks
-  std::vector<std::string> walkOrder_;
-  std::vector<autoplay::Step> walkSteps_;
+  // The level's own walkthrough steps, each with the step it follows.
+  std::vector<std::pair<autoplay::Step, std::string>> walkSteps_;
   std::map<const eng::Node*, eng::TimelinePtr> timelines_; // by the node they run on
 
   const PlayerAction* touchedRow_ = nullptr; // the row the touch being handled reached
@@ -287,8 +291,9 @@ private:
   // Where the child is in the story's order of steps (the walk order): the
   // nudge points at what comes next.
   int storyAt_ = -1;
-  std::vector<std::string> storyOrder() const;
-  const PlayerAction* nextForTheChild() const;
+  std::vector<std::string> storyOrder_; // the walkthrough's labels, made once
+  const std::vector<std::string>& storyOrder();
+  const PlayerAction* nextForTheChild();
 };
 
 template <class L> std::shared_ptr<eng::Scene> LevelBase::makeLevelScene() {
@@ -314,6 +319,8 @@ template <class L> void LevelBase::addActions(L* self, const std::vector<ActionR
     a.endsTests = r.endsTests;
     a.stays = r.stays;
     a.rub = r.rub;
+    a.walkAfter = r.walkAfter;
+    a.walks = r.walks;
     int n = r.number;
     if (r.then) a.done = [self, f = r.then.fn, n] { f(self, n); };
     if (r.picked) a.picked = [self, f = r.picked.fn, n] { f(self, n); };

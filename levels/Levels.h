@@ -1,6 +1,8 @@
-// The ten levels in story order: the one table of level numbers, layer
-// classes and scene factories. The screens start levels through
-// screens::level(n); `install()` hands them this table.
+// The levels in story order: the one table of level numbers, layer classes,
+// scene factories and the level map's hint spots (levels/Levels.cpp). The
+// count and the last level come from it; the screens start levels through
+// screens::level(n) and learn the rest from `install()`, which hands them
+// this table; the content tools read it too (tools/content/levels.py).
 #pragma once
 
 #include <memory>
@@ -12,10 +14,11 @@ class Scene;
 
 namespace levels {
 
-constexpr int kCount = 10;
+// How many levels the story has; the last level is number kCount.
+extern const int kCount;
 
-// A new scene of level n (1 … 10); nullptr for another number, or when the
-// level cannot be set up.
+// A new scene of level n (1 … kCount); nullptr for another number, or when
+// the level cannot be set up.
 std::shared_ptr<eng::Scene> create(int n);
 // The layer class of level n ("" for another number).
 std::string className(int n);

@@ -17,8 +17,11 @@ constexpr int kThanksPopupRest = 60;
 
 // A design fills in by one a counted move up to 240, a nail by two up to
 // 230; the next move over it makes it full. Every 20th counted move swishes.
-RubRule paint(int limit, int step, bool quiet) {
+// The nail brush counts every nail it meets, painted or not, on one count
+// for all ten, so a brush over several nails swishes sooner.
+RubRule paint(int limit, int step, bool quiet, bool countsEveryMeeting) {
   RubRule r;
+  r.countsEveryMeeting = countsEveryMeeting;
   r.mode = RubRule::Mode::Fill;
   r.limit = limit;
   r.step = step;
@@ -64,11 +67,12 @@ void NailColouringLevel::buildSalon() {
        .targets = {salon_.targets[2]},
        .home = salon_.designBrushHome,
        .sound = "",
-       .rub = paint(240, 1, salon_.quietWhenPainted),
+       .rub = paint(240, 1, salon_.quietWhenPainted, false),
        .number = 1,
        .then = &Level::designPainted,
        .picked = &Level::brushPicked,
-       .released = &Level::brushReleased},
+       .released = &Level::brushReleased,
+       .walkAfter = kCategory[2]},
       {.label = kNailBrush,
        .kind = Rub,
        .node = salon_.nailBrush,
@@ -77,25 +81,31 @@ void NailColouringLevel::buildSalon() {
                    salon_.nails[8], salon_.nails[9]},
        .home = salon_.nailBrushHome,
        .sound = "",
-       .rub = paint(230, 2, salon_.quietWhenPainted),
+       .rub = paint(230, 2, salon_.quietWhenPainted, true),
        .number = 2,
        .then = &Level::nailsPainted,
        .picked = &Level::brushPicked,
-       .released = &Level::brushReleased},
+       .released = &Level::brushReleased,
+       .walkAfter = kCategory[3]},
       {.label = kDone,
        .node = salon_.doneButton,
        .plays = salon_.doneAnimation,
        .sound = "",
        .endsTests = false,
-       .then = &Level::doneTapped},
+       .then = &Level::doneTapped,
+       .walkAfter = kNailBrush},
   };
+  // The walkthrough decorates category by category, the design brush before
+  // the last (its colour is for the nail brush).
+  const char* const walkAfter[4] = {salon_.walkFrom, kCategory[0], kCategory[1], kDesignBrush};
   for (std::size_t i = 0; i < kCategory.size(); ++i)
     rows.push_back({.label = kCategory[i],
                     .node = salon_.categoryButtons[i],
                     .sound = "", // after the grid has stopped the effects
                     .stays = true,
                     .number = int(i) + 1,
-                    .then = &Level::chooseCategory});
+                    .then = &Level::chooseCategory,
+                    .walkAfter = walkAfter[i]});
   addActions(this, rows);
 }
 
@@ -274,21 +284,18 @@ std::vector<LevelBase::Step> NailColouringLevel::thankYou() {
 
 // ---------------------------------------------------------------- the walkthrough
 
-std::vector<std::string> NailColouringLevel::walkPick(int category, int number) {
-  std::vector<std::string> labels = {kCategory[std::size_t(category - 1)]};
+std::string NailColouringLevel::walkPick(int category, int number) {
+  const std::string button = kCategory[std::size_t(category - 1)];
   // The grid keeps its page from one category to the next.
   int perPage = std::max(1, int(salon_.places.size()));
-  for (int page = (number - 1) / perPage; walkPage_ != page; walkPage_ = (walkPage_ + 1) % 2) {
-    walkStep(ChoiceGrid::arrowStep("grid: next page", +1, gridOf, offered));
-    labels.push_back("grid: next page");
-  }
+  for (int page = (number - 1) / perPage; walkPage_ != page; walkPage_ = (walkPage_ + 1) % 2)
+    walkStep(ChoiceGrid::arrowStep("grid: next page", +1, gridOf, offered), button);
   std::string cell = "category " + std::to_string(category) + ": picture " + std::to_string(number);
-  walkStep(ChoiceGrid::cellStep(cell, category - 1, number, gridOf, offered));
-  labels.push_back(cell);
-  return labels;
+  walkStep(ChoiceGrid::cellStep(cell, category - 1, number, gridOf, offered), button);
+  return cell;
 }
 
-std::vector<std::string> NailColouringLevel::walkPhoto(int category) {
+void NailColouringLevel::walkPhoto(int category, const std::string& after) {
   std::string label = "photo";
   autoplay::Step s = photoStep(label);
   s.ready = [ready = s.ready, category](eng::Node* layer) {
@@ -296,6 +303,5 @@ std::vector<std::string> NailColouringLevel::walkPhoto(int category) {
     eng::Node* landed = level ? level->target(category) : nullptr;
     return ready(layer) && landed && landed->isVisible();
   };
-  walkStep(s);
-  return {label};
+  walkStep(s, after);
 }

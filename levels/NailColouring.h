@@ -43,6 +43,10 @@ struct NailSalon {
   bool nailBrushPulses = false;   // the nail brush pulses while it waits
   bool quietWhenPainted = false;  // effects stop when the design or a nail is full
   const char* doneAnimation = ""; // played on the scene root by the done button
+  // The walkthrough's decoration (categories 1 to 3, the design brush,
+  // category 4, the nail brush, done) follows this step; "" for the table's
+  // place.
+  const char* walkFrom = "";
 };
 
 class NailColouringLevel : public LevelBase {
@@ -78,12 +82,14 @@ protected:
   bool photoAllowed() const override { return somethingApplied_; }
   bool levelTouchBegan(eng::Vec2 point) override;
 
-  // Walkthrough steps for one pick: a category's button, its grid's page
-  // when the picture is on page 2, and the cell.
-  std::vector<std::string> walkPick(int category, int number);
-  // The walkthrough's photo, once the picture of category 1 or 2 just
-  // picked has landed, so that the photo shows it on the hand or foot.
-  std::vector<std::string> walkPhoto(int category);
+  // Walkthrough steps for one pick, after its category's button: its grid's
+  // page when the picture is on page 2, and the cell (whose label comes
+  // back). The picks are given in the walkthrough's order.
+  std::string walkPick(int category, int number);
+  // The walkthrough's photo after the step `after`, once the picture of
+  // category 1 or 2 just picked has landed, so that the photo shows it on
+  // the hand or foot.
+  void walkPhoto(int category, const std::string& after);
 
 private:
   void chooseCategory(int n);

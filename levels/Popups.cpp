@@ -27,22 +27,24 @@ eng::Vec2 HintHand::hintTip() const {
   return hand_->getParent() ? hand_->getParent()->convertToWorldSpace(tip) : tip;
 }
 
+void HintHand::setHintShown(bool shown) {
+  if (hand_) hand_->setVisible(shown);
+}
+
+void HintHand::setHintAt(eng::Vec2 position) {
+  if (hand_) hand_->setPosition(position);
+}
+
 StoryChains::Step HintHand::showHint() {
-  return eng::call([this] {
-    if (hand_) hand_->setVisible(true);
-  });
+  return eng::call([this] { setHintShown(true); });
 }
 
 StoryChains::Step HintHand::hideHint() {
-  return eng::call([this] {
-    if (hand_) hand_->setVisible(false);
-  });
+  return eng::call([this] { setHintShown(false); });
 }
 
 StoryChains::Step HintHand::moveHint(eng::Vec2 position) {
-  return eng::call([this, position] {
-    if (hand_) hand_->setPosition(position);
-  });
+  return eng::call([this, position] { setHintAt(position); });
 }
 
 // ------------------------------------------------------------- the popups

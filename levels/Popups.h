@@ -34,6 +34,10 @@ public:
 protected:
   // Takes the hand and its timeline: hidden, its tapping looped.
   void placeHintHand(eng::Node* hand, eng::TimelinePtr timeline);
+  // The hint shown or hidden, or moved, now; the steps below do the same in
+  // a chain.
+  void setHintShown(bool shown);
+  void setHintAt(eng::Vec2 position);
   StoryChains::Step showHint();
   StoryChains::Step hideHint();
   StoryChains::Step moveHint(eng::Vec2 position);

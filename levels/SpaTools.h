@@ -54,8 +54,9 @@ public:
   static constexpr const char* kFiller1 = "filler pass 1";
   static constexpr const char* kFiller2 = "filler pass 2";
 
-  // The four rows, for a level's table (they follow its items).
-  template <class L> static std::vector<ActionRow<L>> toolRows();
+  // The four rows, for a level's table (they follow its items); the
+  // walkthrough takes the passes in order right after the step `walkAfter`.
+  template <class L> static std::vector<ActionRow<L>> toolRows(const char* walkAfter);
 
 protected:
   SpaLevel(LevelLayout layout, NailTools tools) : LevelBase(std::move(layout)), tools_(tools) {}
@@ -82,9 +83,10 @@ private:
   ChainHandle toolLoops_[4]; // each pass's repeating tool sound
 };
 
-template <class L> std::vector<ActionRow<L>> SpaLevel::toolRows() {
+template <class L> std::vector<ActionRow<L>> SpaLevel::toolRows(const char* walkAfter) {
   using enum ActionKind;
-  auto row = [](const char* label, const char* node, int rest, const char* plays, int pass) {
+  auto row = [](const char* label, const char* node, int rest, const char* plays, int pass,
+                const char* after) {
     return ActionRow<L>{.label = label,
                         .kind = ToolPass,
                         .node = node,
@@ -93,10 +95,11 @@ template <class L> std::vector<ActionRow<L>> SpaLevel::toolRows() {
                         .plays = plays,
                         .sound = "",
                         .number = pass,
-                        .then = &SpaLevel::toolPass};
+                        .then = &SpaLevel::toolPass,
+                        .walkAfter = after};
   };
-  return {row(kCutter1, "NailCuttingBg/NailCutter", 80, "NailCutterWorking1", 1),
-          row(kFiller1, "NailCuttingBg/NailFiller", 610, "NailFillerWorking1", 3),
-          row(kCutter2, "NailCuttingBg/NailCutter", 320, "NailCutterWorking2", 2),
-          row(kFiller2, "NailCuttingBg/NailFiller", 840, "NailFillerWorking2", 4)};
+  return {row(kCutter1, "NailCuttingBg/NailCutter", 80, "NailCutterWorking1", 1, walkAfter),
+          row(kFiller1, "NailCuttingBg/NailFiller", 610, "NailFillerWorking1", 3, kCutter2),
+          row(kCutter2, "NailCuttingBg/NailCutter", 320, "NailCutterWorking2", 2, kCutter1),
+          row(kFiller2, "NailCuttingBg/NailFiller", 840, "NailFillerWorking2", 4, kFiller1)};
 }

@@ -1,5 +1,6 @@
 #include "promo/Promotion.h"
 
+#include "base/ParentalGate.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -65,7 +66,7 @@ void openStorePage(const std::string& id, const char* what) {
              id.c_str());
     return;
   }
-  eng::Director::instance().openUrl(address);
+  ParentalGate::beforeLeaving([address] { eng::Director::instance().openUrl(address); });
 }
 
 } // namespace promo

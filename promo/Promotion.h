@@ -94,7 +94,8 @@ void traceHttp(const eng::HttpResponse& response);
 void traceDownload(const std::string& url, const std::string& path, bool ok);
 
 // Opens the store page of an application id from the server, if the id is
-// well-formed; otherwise logs and does nothing. `what` names the link.
+// well-formed (after the parental gate's question when it is on); otherwise logs
+// and does nothing. `what` names the link.
 void openStorePage(const std::string& id, const char* what);
 
 } // namespace promo

@@ -1,5 +1,7 @@
 #include "promo/mainAd.h"
 
+#include "base/NDKHelper.h"
+#include "base/ParentalGate.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -7,7 +9,6 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
-#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 
@@ -431,7 +432,7 @@ bool mainAd::onTouchBegan(eng::Vec2 world) {
       if (page.empty())
         eng::log("no privacy policy address configured; nothing opened");
       else
-        eng::Director::instance().openUrl(page);
+        ParentalGate::beforeLeaving([page] { eng::Director::instance().openUrl(page); });
       later(0.2, [this] {
         enableSceneTouch();
         enableMenu();

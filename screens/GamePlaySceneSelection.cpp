@@ -10,21 +10,8 @@
 #include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
-const std::array<GamePlaySceneSelection::HintRow, 10> GamePlaySceneSelection::kHintRows = {{
-    {{342.03, 241.30}, {379.47, 78.35}},
-    {{165.58, 311.64}, {201.99, 162.05}},
-    {{89.79, 423.81}, {134.27, 269.09}},
-    {{48.86, 660.28}, {80.75, 506.11}},
-    {{248.95, 760.33}, {286.09, 595.67}},
-    {{112.52, 924.04}, {148.47, 769.34}},
-    {{347.48, 974.06}, {323.23, 887.30}},
-    {{477.84, 934.65}, {514.37, 772.61}},
-    {{442.11, 555.90}, {476.14, 391.42}},
-    {{419.24, 348.66}, {460.85, 187.17}},
-}};
-
 int GamePlaySceneSelection::hintRowFor(int stored) {
-  if (stored >= 0 && stored < int(kHintRows.size())) return stored;
+  if (stored >= 0 && stored < screens::levelCount()) return stored;
   eng::log("level map: \"HandPointerPosition\" %d is no level, the hint shows the first", stored);
   return 0;
 }
@@ -113,12 +100,14 @@ bool GamePlaySceneSelection::init() {
 void GamePlaySceneSelection::placeHint() {
   int stored = eng::Director::instance().settings().getIntegerForKey("HandPointerPosition", 0);
   hintRow_ = hintRowFor(stored);
-  const HintRow& row = kHintRows[std::size_t(hintRow_)];
+  // Row v marks level v + 1: the one after the level last left by home.
+  const screens::MapHint* row = screens::mapHint(hintRow_ + 1);
+  if (!row) return;
   if (hand_) {
-    hand_->setPosition(row.hand);
+    hand_->setPosition(row->hand);
     hand_->setVisible(true);
   }
-  if (star_) star_->setPosition(row.star);
+  if (star_) star_->setPosition(row->star);
 }
 
 void GamePlaySceneSelection::markNextLevel() {
@@ -129,7 +118,7 @@ void GamePlaySceneSelection::markNextLevel() {
 }
 
 void GamePlaySceneSelection::hookLevelButtons() {
-  for (int n = 1; n <= 10; ++n) {
+  for (int n = 1; n <= screens::levelCount(); ++n) {
     auto* button = dynamic_cast<eng::Button*>(mapChild("btn" + std::to_string(n)));
     if (!button) continue;
     int index = n - 1;

@@ -1,4 +1,4 @@
-// The level map: ten level buttons along a path, a hint hand and a star at
+// The level map: a button for each level along a path, a hint hand and a star at
 // the level to play next, balloons and dolphins. A level button starts its
 // level; the home button goes back to the main menu.
 #pragma once
@@ -18,13 +18,10 @@ struct Touch;
 
 class GamePlaySceneSelection : public loadAd, public autoplay::Playable {
 public:
-  struct HintRow {
-    eng::Vec2 hand, star;
-  };
-  // Where the hint hand and the star stand, by the stored
-  // "HandPointerPosition" (the last level left through its home button).
-  static const std::array<HintRow, 10> kHintRows;
-  // The hint row for a stored value; anything outside 0 … 9 falls back to 0.
+  // The hint row for the stored "HandPointerPosition" (the last level left
+  // through its home button): row v points at level v + 1, where the level
+  // table's map hint puts the hand and the star (screens::mapHint). Anything
+  // outside 0 … count − 1 falls back to 0.
   static int hintRowFor(int stored);
 
   // A plain scene holding one new layer.

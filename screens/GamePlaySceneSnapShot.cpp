@@ -102,7 +102,7 @@ void GamePlaySceneSnapShot::eventHandler(eng::MenuItemImage* sender) {
   eng::Director::instance().getEventDispatcher().removeAllEventListeners();
   if (sender == homeItem_)
     runScene(screens::mainMenu());
-  else if (auto scene = screens::level(10))
+  else if (auto scene = screens::level(screens::levelCount())) // the party again
     runScene(scene);
 }
 

@@ -86,7 +86,7 @@ void LevelUp::showLevel() {
 }
 
 void LevelUp::runSceneNumber(int n) {
-  if (n < 1 || n > 10) return;
+  if (n < 1 || n > screens::levelCount()) return;
   runScene(screens::level(n));
 }
 

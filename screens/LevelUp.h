@@ -24,7 +24,7 @@ public:
 
   // Brings the board in, draws the rating and starts listening to its buttons.
   void showLevel();
-  // Starts level n (1 … 10); any other number does nothing.
+  // Starts level n (1 … the level count); any other number does nothing.
   void runSceneNumber(int n);
 
   bool isTouchEnabled() const { return touchEnabled_; }

@@ -1,12 +1,13 @@
 #include "screens/MainMenu.h"
 
+#include "base/NDKHelper.h"
+#include "base/ParentalGate.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
-#include "base/NDKHelper.h"
 #include "promo/mainAd.h"
 #include "screens/Screens.h"
 
@@ -116,7 +117,7 @@ bool MainMenu::onTouchBegan(eng::Touch& touch) {
   if (moreFun_ && getChildRect(menuScene_, moreFun_).containsPoint(p)) {
     stopAllEffect();
     playEffect("sounds/selection.mp3");
-    eng::Director::instance().openUrl(kStoreSearch);
+    ParentalGate::beforeLeaving([] { eng::Director::instance().openUrl(kStoreSearch); });
   }
 
   if (play_ && getChildRect(menuScene_, play_).containsPoint(p)) {

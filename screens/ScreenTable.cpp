@@ -19,7 +19,16 @@ std::shared_ptr<eng::Scene> splash() {
 }
 
 void useLevels(LevelTable table) {
-  gLevels = table;
+  gLevels = std::move(table);
+}
+
+int levelCount() {
+  return gLevels.count;
+}
+
+const MapHint* mapHint(int n) {
+  if (n < 1 || n > int(gLevels.mapHints.size())) return nullptr;
+  return &gLevels.mapHints[std::size_t(n - 1)];
 }
 
 std::shared_ptr<eng::Scene> level(int n) {

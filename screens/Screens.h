@@ -4,8 +4,11 @@
 // screens never include the levels.
 #pragma once
 
+#include "engine/geometry.h"
+
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Scene;
@@ -19,13 +22,29 @@ std::shared_ptr<eng::Scene> mainMenu();
 std::shared_ptr<eng::Scene> selection();
 std::shared_ptr<eng::Scene> snapShot();
 
+// Where the level map's hint hand and star stand to point at a level's
+// button.
+struct MapHint {
+  eng::Vec2 hand, star;
+};
+
+// The level table as the screens see it: how to make level n, its layer
+// class, how many levels there are (the last is number `count`) and the
+// map's hint spots, level 1's first.
 struct LevelTable {
   std::shared_ptr<eng::Scene> (*create)(int n) = nullptr;
   std::string (*className)(int n) = nullptr;
+  int count = 0;
+  std::vector<MapHint> mapHints;
 };
 void useLevels(LevelTable table);
 
-// Level n (1 … 10). A level that cannot be set up (or a number outside the
+// How many levels there are; the last level's number.
+int levelCount();
+// The map's hint spot for level n (1 … count); nullptr for another number.
+const MapHint* mapHint(int n);
+
+// Level n (1 … count). A level that cannot be set up (or a number outside the
 // story) is logged and gives the level map instead, so the game never
 // freezes on a missing scene.
 std::shared_ptr<eng::Scene> level(int n);

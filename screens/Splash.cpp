@@ -2,11 +2,18 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
+#include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "screens/Screens.h"
+
+namespace {
+// Game seconds the promotion server has to answer, from the splash's start.
+constexpr double kPromotionWait = 5;
+} // namespace
 
 std::shared_ptr<eng::Scene> Splash::createScene() {
   auto scene = eng::Scene::create();
@@ -49,11 +56,17 @@ bool Splash::init() {
 
   Promotion::instance()->callForLinks();
 
-  logo_->runAction(eng::seq(eng::delay(5), eng::call([this] {
+  logo_->runAction(eng::seq(eng::delay(kPromotionWait), eng::call([this] {
                               if (nextScene_) return;
                               // The promotion server had its chance; whatever is
-                              // still under way is dropped.
-                              eng::Director::instance().http().cancelAll();
+                              // still under way is dropped, and the log says so:
+                              // the player sees only the plain variants.
+                              auto& http = eng::Director::instance().http();
+                              if (std::size_t n = http.inFlight())
+                                eng::log("promotion server %s did not answer within %.0f s "
+                                         "(%zu requests dropped): the plain variants show",
+                                         promo::serverAddress().c_str(), kPromotionWait, n);
+                              http.cancelAll();
                               loadNextScene();
                             })));
   return true;

@@ -4,14 +4,20 @@
 #   scripts/bench.sh                 every benchmark, then a short table
 #   scripts/bench.sh --benchmark_... one plain run with Google Benchmark's options
 #
-# Each figure says which renderer it used. Then the game in a real window
-# (under Xvfb when there is no display): its first frame after launch, its
-# longest frames, its memory with llvmpipe.
+# Each figure says which renderer it used; timed figures are medians. Then the
+# game in a real window (under Xvfb when there is no display): its first
+# frame after launch, and the whole game played to its end panel: each
+# screen's frames (median, 99th percentile, longest), the longest frames of
+# the run with their screens, its memory with llvmpipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD_DIR:-build}" # another build folder for developers
 cmake --build "$build" --target engine_bench lumarelle -j "${JOBS:-$(nproc)}" >/dev/null
 bench="./$build/tests/engine_bench"
+# The game's runs keep to the build tree: a home of their own there.
+# shellcheck source=scripts/own-home.sh
+source scripts/own-home.sh
+own_home "$build/bench-home"
 
 if [ $# -gt 0 ]; then
   exec "$bench" --benchmark_counters_tabular=true "$@"
@@ -19,10 +25,6 @@ fi
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
-# The game's runs (the window's play-through saves photos) keep to the build tree.
-# shellcheck source=scripts/own-home.sh
-source scripts/own-home.sh
-own_home "$build/bench-home"
 
 # Every benchmark runs in a process of its own, so one that crashes is listed
 # as such and the others still report. A captured frame and its plain SDL
@@ -85,19 +87,26 @@ for f in sorted(glob.glob(os.path.join(out, "[0-9]*.json")),
         seconds = b["real_time"] * scale[b.get("time_unit", "ns")]
         if "game_s_per_wall_s" in b:
             rows.append((name + " speed", "%.0f" % b["game_s_per_wall_s"],
-                         "game s / wall s (%.0f game s%s)" %
-                         (b["game_s"], "" if b["reached_end"] else ", did not reach its end"),
+                         "game s / wall s (%.0f game s, %.0f game s / cpu s%s)" %
+                         (b["game_s"], b.get("game_s_per_cpu_s", 0),
+                          "" if b["reached_end"] else ", did not reach its end"),
                          label))
             rows.append((name + " peak memory", "%.1f" % b["peak_rss_MB"], "MB (max RSS)", label))
         elif "ratio" in b:
-            rows.append((name, "%.3g" % b["ours_ms"], "ms; plain SDL %.3g ms; ratio %.2f" %
-                         (b["plain_ms"], b["ratio"]), label))
+            rows.append((name, "%.3g" % b["ours_ms"],
+                         "ms; plain SDL %.3g ms; ratio %.2f; fills %.2f screens of %.2f" %
+                         (b["plain_ms"], b["ratio"], b.get("fill_screens", 0),
+                          b.get("fill_all_screens", 0)), label))
         elif "limit_MB" in b:
             rows.append((name, "%.1f" % b["store_MB"],
                          "MB held (limit %.0f MB), %d pictures; decoded %d, then %d after "
                          "every screen again" % (b["limit_MB"], b["pictures"],
                                                  b["decoded_first_pass"],
                                                  b["decoded_both_passes"]), label))
+        elif "median_ms" in b:
+            rows.append((name, "%.3g" % b["median_ms"], "ms (median)", label))
+        elif "median_us" in b:
+            rows.append((name, "%.3g" % b["median_us"], "us (median)", label or "no drawing"))
         elif seconds >= 1e-3:
             rows.append((name, "%.3g" % (seconds * 1e3), "ms", label))
         else:
@@ -119,12 +128,24 @@ if os.path.exists(window):
                          "%.0f" % r for r in runs)), what))
         if w.get("first_frame_only"):
             continue
-        longest = w["longest_frames"][0] if w["longest_frames"] else {"ms": 0, "t": 0}
-        rows.append(("Window longest frame, launch to after level 1", "%.1f" % longest["ms"],
-                     "ms at %.2f s; %d of %d frames over 33 ms%s" %
-                     (longest["t"], w["frames_over_33ms"], w["frames"],
-                      "" if w["status"] == 0 else "; stopped before level 2 (status %d)" %
+        rows.append(("Window whole game, frame median", "%.1f" % w["p50_ms"],
+                     "ms; p99 %.1f, longest %.1f; %d of %d frames over 33 ms%s" %
+                     (w["p99_ms"], w["max_ms"], w["frames_over_33ms"], w["frames"],
+                      "" if w["status"] == 0 else "; did not reach the end (status %d)" %
                       w["status"]), what))
+        for s in w["screens"]:
+            rows.append(("Window " + s["screen"], "%.1f" % s["p50_ms"],
+                         "ms median; p99 %.1f, longest %.1f; %d of %d frames over 33 ms" %
+                         (s["p99_ms"], s["max_ms"], s["over_33ms"], s["frames"]), what))
+        for e in w["entries"]:
+            rows.append(("Window entry of " + e["screen"], "%.1f" % e["ms"],
+                         "ms, its longest frame (at %.2f s)" % e["t"], what))
+        for f in w["photo_frames"]:
+            rows.append(("Window photo frame, " + f["screen"], "%.1f" % f["ms"],
+                         "ms at %.2f s" % f["t"], what))
+        for f in w["longest_frames"]:
+            rows.append(("Window long frame, " + f["screen"], "%.1f" % f["ms"],
+                         "ms at %.2f s" % f["t"], what))
         rows.append(("Window peak memory", "%.0f" % w["peak_rss_MB"], "MB (max RSS)", what))
 
 width = max(len(r[0]) for r in rows) if rows else 10

@@ -84,15 +84,16 @@ server_alive() {
 }
 
 # The HTTP status of GET PATH on loopback PORT, through bash's own TCP support (so no client
-# program is needed). Prints nothing when there is no answer within about two seconds.
+# program is needed). Prints nothing when there is no answer within about two seconds. The
+# connection gets a descriptor of its own, which bash picks free: a server not up yet leaves
+# nothing opened, and nothing is written to a descriptor the caller holds.
 http_status() {
-  local port="$1" path="$2" line=""
-  {
-    exec 3<>"/dev/tcp/127.0.0.1/$port"
-    printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$path" >&3
-    IFS= read -r -t 2 line <&3 || true
-    exec 3<&-
-  } 2>/dev/null || true
+  local port="$1" path="$2" line="" fd
+  if exec {fd}<>"/dev/tcp/127.0.0.1/$port"; then
+    printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$path" >&"$fd" || true
+    IFS= read -r -t 2 line <&"$fd" || true
+    exec {fd}<&-
+  fi 2>/dev/null
   line="${line%$'\r'}"
   if [[ "$line" =~ ^HTTP/[0-9.]+\ ([0-9]{3}) ]]; then echo "${BASH_REMATCH[1]}"; fi
 }

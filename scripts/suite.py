@@ -116,8 +116,8 @@ def main():
     ap.add_argument("trees", nargs="+", metavar="TREE[:LABEL,...]")
     a = ap.parse_args()
     passed = failed = 0
-    for spec in a.trees:
-        tree, _, labels = spec.partition(":")
+    for given in a.trees:
+        tree, _, labels = given.partition(":")
         p, f = run_tree(tree, [l for l in labels.split(",") if l], max(1, a.jobs))
         passed += p
         failed += f

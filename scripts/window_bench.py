@@ -16,8 +16,9 @@ them only.
 The whole game runs once with the dummy sound card. Each frame is put on
 the screen that was running then (from the run's trace): per screen the
 median, the 99th percentile and the longest frame, and the longest frames of
-the run with their screens. A level's first frame (its entry) and the frame
-after a photo is taken are marked, as they are the game's known hitches.
+the run with their screens. Each screen's entry (its longest frame from the
+frame that builds it to the end of its fade in) and the frames of a photo
+are listed, as they are the game's known hitches.
 """
 import json
 import os
@@ -70,8 +71,9 @@ def percentile(sorted_values, p):
 
 
 def screens_of(trace):
-    """(time, screen) for every scene entered, and the times of the captures."""
-    entered, captures = [], []
+    """(time, screen) for every scene entered, the times the scenes were
+    ready (their fade in over), and the times of the captures."""
+    entered, ready, captures = [], [], []
     if os.path.exists(trace):
         for line in open(trace):
             try:
@@ -80,9 +82,11 @@ def screens_of(trace):
                 continue
             if rec.get("event") == "scene" and rec.get("phase") == "enter":
                 entered.append((rec["t"], rec["name"]))
+            elif rec.get("event") == "scene" and rec.get("phase") == "ready":
+                ready.append(rec["t"])
             elif rec.get("event") == "capture":
                 captures.append(rec["t"])
-    return entered, captures
+    return entered, ready, captures
 
 
 def whole_game(audio):
@@ -107,7 +111,7 @@ def whole_game(audio):
                 if "first_frame_shown_ns" not in rec:
                     frames.append(rec)
         first = first_frame(log, launched)
-        entered, captures = screens_of(trace)
+        entered, ready, captures = screens_of(trace)
     # A frame logs the game time after its step; the trace gives the time
     # before it. A scene entered at T is stepped and drawn first by the frame
     # logged at T + 1/30.
@@ -117,14 +121,22 @@ def whole_game(audio):
     for f in frames:
         while at < len(entered) and entered[at][0] + step <= f["t"] + 1e-3:
             screen = entered[at][1]
-            if abs(entered[at][0] + step - f["t"]) < 1e-3:
-                f["entry"] = True
             at += 1
         f["screen"] = screen
         # A capture is drawn in the frame logged at its trace time and
         # answered in the next.
         if any(abs(c - f["t"]) < 1e-3 or abs(c + step - f["t"]) < 1e-3 for c in captures):
             f["photo"] = True
+    # A screen's entry: from the frame that builds it (the one before it is
+    # entered, where the old screen asks for it) to the end of its fade in.
+    entries = []
+    for i, (t, name) in enumerate(entered):
+        end = min([r for r in ready if r >= t - 1e-6] or [t])
+        span = [f for f in frames if t - 1e-3 <= f["t"] <= end + step + 1e-3]
+        if span:
+            worst = max(span, key=lambda f: f["ms"])
+            entries.append({"screen": name, "t": worst["t"], "ms": worst["ms"],
+                            "frames": len(span)})
     per_screen = {}
     order = []
     for f in frames:
@@ -148,8 +160,7 @@ def whole_game(audio):
         "p99_ms": percentile(all_ms, 0.99),
         "max_ms": all_ms[-1] if all_ms else 0.0,
         "frames_over_33ms": sum(1 for m in all_ms if m > 33),
-        "entries": [{"screen": f["screen"], "t": f["t"], "ms": f["ms"]} for f in frames
-                    if f.get("entry")],
+        "entries": entries,
         "photo_frames": [{"screen": f["screen"], "t": f["t"], "ms": f["ms"]} for f in frames
                          if f.get("photo")],
         "screens": screens,

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include "engine/log.h"
+#include "platform/sdl/sound_check.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -116,6 +117,12 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::playMusic(const std::string& path, bool loop) {
   Mix_HaltMusic();
   if (music_) Mix_FreeMusic(music_);
+  music_ = nullptr;
+  std::string why;
+  if (!checkSoundFile(path, why)) {
+    eng::logOnce("music:" + path, "music cannot be played: " + path + " (" + why + ")");
+    return;
+  }
   music_ = Mix_LoadMUS(path.c_str());
   if (!music_) {
     eng::logOnce("music:" + path, "music cannot be played: " + path + " (" + Mix_GetError() + ")");
@@ -140,8 +147,14 @@ void SdlAudio::setMusicVolume(float volume) {
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-  if (!c) eng::log("sound cannot be played: %s (%s)", path.c_str(), Mix_GetError());
+  // Our own look at the header first: the decoders only see files that are
+  // what they claim to be.
+  std::string why;
+  Mix_Chunk* c = nullptr;
+  if (!checkSoundFile(path, why))
+    eng::log("sound cannot be played: %s (%s)", path.c_str(), why.c_str());
+  else if (!(c = Mix_LoadWAV(path.c_str())))
+    eng::log("sound cannot be played: %s (%s)", path.c_str(), Mix_GetError());
   chunks_[path] = c;
   return c;
 }

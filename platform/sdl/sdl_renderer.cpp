@@ -242,6 +242,7 @@ SdlRenderer::~SdlRenderer() {
   workers_.reset();
   // Textures go before the renderer that made them.
   unused_.clear();
+  unusedShared_.clear();
   byId_.clear();
   byPath_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -377,12 +378,12 @@ SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp st
     Picture* o = old->second.get();
     o->inStore = false;
     if (o->users == 0) {
-      unused_.erase(o->unused);
+      dropUnused(*o);
       storeBytes_ -= bytesOf(*o);
     }
   }
   byPath_[path] = p;
-  p->unused = unused_.insert(unused_.end(), p.get());
+  keepUnused(*p);
   return p;
 }
 
@@ -498,7 +499,10 @@ std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool 
   }
   if (whole) resolve(*p);
   if (p->state == Picture::Failed) return std::nullopt;
-  if (p->users++ == 0) unused_.erase(p->unused);
+  if (p->users++ == 0) {
+    dropUnused(*p);
+    ++p->stretches;
+  }
   int id = ++nextId_;
   byId_[id] = p;
   return eng::TextureInfo{id, p->width, p->height};
@@ -518,7 +522,20 @@ void SdlRenderer::unuse(const PicturePtr& p) {
     storeBytes_ -= bytesOf(*p);
     return; // replaced on disk: gone with its last user
   }
-  p->unused = unused_.insert(unused_.end(), p.get());
+  keepUnused(*p);
+}
+
+void SdlRenderer::keepUnused(Picture& p) {
+  // A picture wanted again after a time unused (the buttons, the loading
+  // screen, what several screens share) is worth more than one a single
+  // screen used: those go first.
+  p.sharedList = p.stretches >= 2;
+  auto& list = p.sharedList ? unusedShared_ : unused_;
+  p.unused = list.insert(list.end(), &p);
+}
+
+void SdlRenderer::dropUnused(Picture& p) {
+  (p.sharedList ? unusedShared_ : unused_).erase(p.unused);
 }
 
 void SdlRenderer::releaseTexture(int id) {
@@ -532,9 +549,10 @@ void SdlRenderer::releaseTexture(int id) {
 }
 
 void SdlRenderer::trimStore() {
-  while (storeBytes_ > storeLimit_ && !unused_.empty()) {
-    Picture* p = unused_.front();
-    unused_.pop_front();
+  while (storeBytes_ > storeLimit_ && (!unused_.empty() || !unusedShared_.empty())) {
+    auto& list = unused_.empty() ? unusedShared_ : unused_;
+    Picture* p = list.front();
+    list.pop_front();
     storeBytes_ -= bytesOf(*p);
     byPath_.erase(p->path); // the last owner: the picture goes here
   }
@@ -883,6 +901,13 @@ bool SdlRenderer::readFrame() {
   frameW_ = w;
   frameH_ = h;
   return true;
+}
+
+void SdlRenderer::waitForDrawing() {
+  if (!renderer_) return;
+  std::uint8_t pixel[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
 }
 
 void SdlRenderer::presentPending() {

@@ -100,6 +100,11 @@ public:
   // per frame. Presenting waits until then so that a capture taken right
   // after drawing still reads the frame from the back buffer.
   void presentPending();
+  // Waits until the frame drawn last is really drawn, by reading one of its
+  // pixels back (a present on the offscreen driver does not wait, and a GPU
+  // or llvmpipe may still be drawing). For timing that frame; before
+  // presentPending.
+  void waitForDrawing();
   // A pixel of the last rendered frame (top-left origin); offscreen only,
   // where every frame is kept. Transparent black outside or before any frame.
   Rgba pixelAt(int x, int y) const;
@@ -157,6 +162,8 @@ private:
   void resolve(Picture& p);      // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
+  void keepUnused(Picture& p);
+  void dropUnused(Picture& p);
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
   // Where drawing starts: the command and the quad in it of the topmost
@@ -195,12 +202,16 @@ private:
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
-    std::list<Picture*>::iterator unused; // in unused_ while users == 0
+    std::list<Picture*>::iterator unused; // in an unused list while users == 0
+    int stretches = 0;                    // times it went from unused to used
+    bool sharedList = false;              // which unused list: unusedShared_
     ~Picture();
   };
   std::unordered_map<std::string, PicturePtr> byPath_;
   std::map<int, PicturePtr> byId_;
-  std::list<Picture*> unused_; // least recently used first
+  // Unused pictures, least recently used first: those used once, and those
+  // wanted again after a time unused (kept longer).
+  std::list<Picture*> unused_, unusedShared_;
   std::unordered_map<std::string, FileStamp> failed_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
   long decoded_ = 0, reused_ = 0, refused_ = 0;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr const char* kUpsert =
 // values just do not outlive the process.
 class MemorySettings final : public eng::SettingsStore {
 public:
+  explicit MemorySettings(std::string why) : why_(std::move(why)) {}
+  std::string memoryReason() const override { return why_; }
   std::optional<bool> readBool(const std::string& key) override { return read<bool>(key); }
   std::optional<int> readInt(const std::string& key) override { return read<int>(key); }
   std::optional<std::string> readString(const std::string& key) override {
@@ -51,6 +54,7 @@ private:
     values_[key] = Value(std::in_place_type<T>, value);
     return true;
   }
+  std::string why_;
   std::map<std::string, Value> values_;
 };
 
@@ -138,10 +142,14 @@ public:
 
   // Opens and checks the file; on failure says whether the file itself is bad
   // (worth moving aside), the disk failed this once, or it cannot be used.
+  // `asItStands`: the file alone, read-only, with no lock, journal or
+  // write-ahead log beside it (a folder the game cannot write).
   static std::unique_ptr<SqliteSettings> open(const std::string& path, const char* vfs,
-                                              OpenFailure& failure, std::string& reason) {
+                                              bool asItStands, OpenFailure& failure,
+                                              std::string& reason) {
     std::unique_ptr<SqliteSettings> store(new SqliteSettings);
     store->path_ = path;
+    store->asItStands_ = asItStands;
     failure = store->init(path, vfs, reason);
     if (failure != OpenFailure::None) return nullptr;
     return store;
@@ -171,8 +179,13 @@ public:
 private:
   SqliteSettings() = default;
 
+  std::string memoryReason() const override { return inMemory_ ? why_ : std::string(); }
+
   OpenFailure init(const std::string& path, const char* vfs, std::string& reason) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+    int rc = asItStands_ ? sqlite3_open_v2(immutableUri(path).c_str(), &db_,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs)
+                         : sqlite3_open_v2(path.c_str(), &db_,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) return classify(rc, reason);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 1000);
@@ -201,7 +214,11 @@ private:
 
     // A file we may read but not write: its values are the start of this
     // run's settings, which then live in memory.
-    if (readOnly) stopWriting("the file is read-only");
+    if (asItStands_)
+      stopWriting("it cannot be opened for writing: " + reason +
+                  "; the file is read as it stands, without its write-ahead log");
+    else if (readOnly)
+      stopWriting("the file is read-only");
     return OpenFailure::None;
   }
 
@@ -323,7 +340,7 @@ private:
         if (!isTransientCode(rc) || (rc & 0xff) == SQLITE_BUSY) break;
         if (attempt < kAttempts) sqlite3_sleep(kRetryPauseMs * attempt);
       }
-      stopWriting(sqlite3_errstr(rc));
+      stopWriting(writeError(rc));
     }
     // From here on the game reads what it wrote, for the rest of the run.
     memory_[key] = value;
@@ -345,8 +362,9 @@ private:
   // The file takes no more writes (a read-only folder or file, a full disk,
   // a failing disk): every value it holds is copied to memory, where the
   // settings go on for the rest of the run. Said once in the log.
-  void stopWriting(const char* why) {
+  void stopWriting(const std::string& why) {
     inMemory_ = true;
+    why_ = why;
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
@@ -360,10 +378,38 @@ private:
     copiedAll_ = rc == SQLITE_DONE;
     eng::log("settings: %s takes no more writes (%s); settings go on in memory for the rest of "
              "this run, starting from the %zu values it holds",
-             path_.c_str(), why, memory_.size());
+             path_.c_str(), why.c_str(), memory_.size());
+  }
+
+  // SQLite's words for a failed write, with the system's when it has them
+  // ("disk I/O error: File too large" past a file-size limit).
+  std::string writeError(int rc) const {
+    std::string why = sqlite3_errstr(rc);
+    const int err = sqlite3_system_errno(db_);
+    if (err != 0) why += std::string(": ") + std::strerror(err);
+    return why;
+  }
+
+  // The file as a read-only SQLite URI that takes it as unchanging: nothing
+  // is locked, and no journal, log or shared-memory file is looked for.
+  static std::string immutableUri(const std::string& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+        uri += char(c);
+      } else {
+        uri += '%';
+        uri += kHex[c >> 4];
+        uri += kHex[c & 15];
+      }
+    }
+    return uri + "?immutable=1";
   }
 
   std::string path_;
+  bool asItStands_ = false;
+  std::string why_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
@@ -405,7 +451,7 @@ std::unique_ptr<eng::SettingsStore> openSqliteSettings(const std::string& path, 
   auto fallback = [&](const std::string& why) -> std::unique_ptr<eng::SettingsStore> {
     eng::log("settings: cannot use \"%s\" (%s); settings stay in memory for this run", path.c_str(),
              why.c_str());
-    return std::make_unique<MemorySettings>();
+    return std::make_unique<MemorySettings>("cannot use the file: " + why);
   };
   if (path.empty() || path.find('\0') != std::string::npos) return fallback("not a file name");
 
@@ -417,8 +463,19 @@ std::unique_ptr<eng::SettingsStore> openSqliteSettings(const std::string& path, 
   for (;;) {
     OpenFailure failure = OpenFailure::None;
     std::string reason;
-    if (auto store = SqliteSettings::open(path, vfs, failure, reason)) return store;
-    if (failure == OpenFailure::Unusable) return fallback(reason);
+    if (auto store = SqliteSettings::open(path, vfs, false, failure, reason)) return store;
+    if (failure == OpenFailure::Unusable) {
+      // A write-ahead-log file in a folder we cannot write cannot make the
+      // shared-memory file it needs. Alone (no log, no journal beside it: a
+      // clean close, or a copy of the file by itself) it is whole, and is
+      // read as it stands.
+      if (exists(path) && !exists(path + "-wal") && !exists(path + "-journal")) {
+        OpenFailure again = OpenFailure::None;
+        std::string why = reason;
+        if (auto store = SqliteSettings::open(path, vfs, true, again, why)) return store;
+      }
+      return fallback(reason);
+    }
     if (failure == OpenFailure::Transient) {
       // The disk or a lock said no: the file may be fine, so it stays where
       // it is whatever happens.

@@ -25,7 +25,12 @@
 // A store whose file stops taking writes (a read-only folder or file, a full
 // disk) goes on in memory for the rest of the run, starting from the values
 // the file held, with one log line: every write then succeeds and is read
-// back as written, it just does not outlive the process.
+// back as written, it just does not outlive the process. A file that keeps a
+// write-ahead log, in a folder the game cannot write, cannot make the files
+// SQLite reads such a file with; when it stands alone (no log or journal
+// beside it) it is read as it stands, read-only, and the settings go on in
+// memory from its values, with one log line. `memoryReason()` says why from
+// then on (the trace's "store" record).
 //
 // `vfs` names a registered SQLite VFS to use instead of the default one
 // (tests put a failing disk under the store).

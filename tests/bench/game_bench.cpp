@@ -1,9 +1,11 @@
 // The game's own figures, each saying which renderer it used: building each
-// screen with the real renderer (first entry in a run and entry again), one
-// frame of update per screen, one captured frame per screen on OpenGL and on
-// software against plain SDL drawing the same draw list, what the picture
-// store holds, and the program headless (level 1, the whole game and a
-// monkey: game seconds per wall second and peak memory).
+// screen with the real renderer (first entry in a run and entry again, each
+// timed to the frame actually drawn), one frame of update per screen, one
+// captured frame per screen on OpenGL and on software against plain SDL
+// drawing the same draw list (and how many screens of pixels it fills), what
+// the picture store holds, and the program headless (each level, the whole
+// game and a monkey: game seconds per wall second and peak memory). Timed
+// figures are medians of their iterations.
 #include "harness.h"
 
 #include "levels/Levels.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,10 +75,15 @@ void updateScreen(benchmark::State& state, const Screen& screen) {
   h.run(scene);
   h.advance(1.0);
   long frames = 0, before = h.director().getFrameCount();
+  std::vector<double> us;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     h.step(1);
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     if (++frames % 3000 == 0) h.clearTrace();
   }
+  state.counters["median_us"] = median(us);
   // A screen that ended the game (or left) steps nothing: say so.
   if (h.director().getFrameCount() - before < frames) state.SetLabel("game ended");
 }
@@ -124,14 +132,30 @@ void warmUp(harness::Harness& h) {
   eng::clearSceneFileCache();
 }
 
+// A screen entered with no fade, so that the frame that enters it also draws
+// it: the cost of a screen's build and its first drawn frame together. The
+// stage is settled first (no fade under way, which would hold the new screen
+// back), untimed.
+void settle(harness::Harness& h) {
+  for (int i = 0; i < 300 && (h.director().isInTransition() || h.director().capturePending()); ++i)
+    h.step(1);
+}
+void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
+  h.director().replaceScene(std::move(scene), 1e-6);
+  h.step(1);
+  sdlRenderer(h)->waitForDrawing();
+  sdlRenderer(h)->presentPending();
+}
+
 // Building a screen the first time in a run: nothing decoded yet, no scene
 // file read yet. Factory to the first frame drawn and presented; with
 // `allDecoded`, until every picture it holds is decoded too (the first frame
 // waits only for those it draws, the rest decode in the background).
+// The frame counts as drawn when one of its pixels has been read back.
 void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) {
   std::string label;
+  std::vector<double> ms;
   for (auto _ : state) {
-    state.PauseTiming();
     std::unique_ptr<sdl::SdlApp> app;
     auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
     if (!app) {
@@ -139,19 +163,21 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
       return;
     }
     warmUp(*h);
-    state.ResumeTiming();
+    settle(*h);
+    sdlRenderer(*h)->waitForDrawing();
+    auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
-    h->run(scene);
-    h->step(1);
-    sdlRenderer(*h)->presentPending();
+    enterDrawn(*h, scene);
     if (allDecoded) sdlRenderer(*h)->decodeAll();
-    state.PauseTiming();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);
+    ms.push_back(took * 1e3);
     label = windowLabel(*h);
     scene.reset();
     h.reset();
     app.reset();
-    state.ResumeTiming();
   }
+  state.counters["median_ms"] = median(ms);
   state.SetLabel(label);
 }
 
@@ -167,26 +193,34 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   h.run(first);
   h.step(1);
   first.reset();
+  std::vector<double> ms;
   for (auto _ : state) {
+    settle(h);
+    sdlRenderer(h)->waitForDrawing();
+    auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
-    h.run(scene);
-    h.step(1);
-    sdlRenderer(h)->presentPending();
-    state.PauseTiming();
-    h.run(eng::Scene::create()); // the screen goes, as when the player leaves it
+    enterDrawn(h, scene);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);
+    ms.push_back(took * 1e3);
+    // The screen goes, as when the player leaves it.
+    h.director().replaceScene(eng::Scene::create(), 1e-6);
     scene.reset();
-    state.ResumeTiming();
+    h.step(1);
   }
+  state.counters["median_ms"] = median(ms);
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
   state.SetLabel(windowLabel(h));
 }
 
 // One captured frame of a settled screen (drawing and reading the pixels
 // back, as a capture does before it writes the file), against a plain SDL
-// program drawing the same frame's draw list on the same kind of renderer:
-// its own textures and its vertices made beforehand, one SDL_RenderGeometry
-// call a command, the pixels read back the same way. Ours also builds the
-// draw list from the scene each frame. Both run alternately in one process.
+// program drawing the same frame's draw list on the same kind of renderer
+// the fastest plain way: its own textures and everything made beforehand;
+// on OpenGL one SDL_RenderGeometry call a command, in software each upright
+// rectangle a SDL_RenderCopy (SDL_RenderCopyEx when mirrored), the rest as
+// triangles; the pixels read back the same way. Ours also builds the draw
+// list from the scene each frame. Both run alternately in one process.
 class PlainReplay {
 public:
   PlainReplay(sdl::OffscreenKind kind, const std::vector<const eng::DrawCommand*>& order,
@@ -212,19 +246,24 @@ public:
       if (cmd->texture != 0 && !c.texture) continue;
       for (const eng::Vertex& v : cmd->vertices)
         c.vertices.push_back({{v.x * sx, kH - v.y * sy}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
-      if (cmd->quads) {
-        for (std::size_t q = 0; q + 3 < c.vertices.size(); q += 4) {
-          SDL_Vertex* k = &c.vertices[q];
-          bool square = std::fabs(k[0].position.y - k[1].position.y) < 1e-3f &&
-                        std::fabs(k[0].position.x - k[3].position.x) < 1e-3f;
-          if (square)
-            for (int i = 0; i < 4; ++i)
-              k[i].position = {std::round(k[i].position.x), std::round(k[i].position.y)};
-          int b = int(q);
-          c.indices.insert(c.indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
-        }
+      if (!cmd->quads) {
+        commands_.push_back(std::move(c));
+        continue;
       }
-      commands_.push_back(std::move(c));
+      for (std::size_t q = 0; q + 3 < c.vertices.size(); q += 4) {
+        SDL_Vertex* k = &c.vertices[q];
+        bool square = std::fabs(k[0].position.y - k[1].position.y) < 1e-3f &&
+                      std::fabs(k[0].position.x - k[3].position.x) < 1e-3f &&
+                      std::fabs(k[1].position.x - k[2].position.x) < 1e-3f &&
+                      std::fabs(k[2].position.y - k[3].position.y) < 1e-3f;
+        if (square)
+          for (int i = 0; i < 4; ++i)
+            k[i].position = {std::round(k[i].position.x), std::round(k[i].position.y)};
+        if (square && kind == sdl::OffscreenKind::Software && copyOf(c, k)) continue;
+        int b = int(q);
+        c.indices.insert(c.indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
+      }
+      if (!c.indices.empty() || c.copies.empty()) commands_.push_back(std::move(c));
     }
     pixels_.resize(std::size_t(kW) * kH * 4);
   }
@@ -245,8 +284,27 @@ public:
         SDL_SetTextureBlendMode(c.texture, c.blend);
       else
         SDL_SetRenderDrawBlendMode(r_, c.blend);
-      SDL_RenderGeometry(r_, c.texture, c.vertices.data(), int(c.vertices.size()),
-                         c.indices.empty() ? nullptr : c.indices.data(), int(c.indices.size()));
+      for (const Copy& k : c.copies) {
+        if (c.texture) {
+          SDL_SetTextureColorMod(c.texture, k.colour.r, k.colour.g, k.colour.b);
+          SDL_SetTextureAlphaMod(c.texture, k.colour.a);
+          if (k.flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(r_, c.texture, &k.source, &k.target);
+          else
+            SDL_RenderCopyExF(r_, c.texture, &k.source, &k.target, 0, nullptr, k.flip);
+        } else {
+          SDL_SetRenderDrawColor(r_, k.colour.r, k.colour.g, k.colour.b, k.colour.a);
+          SDL_RenderFillRectF(r_, &k.target);
+        }
+      }
+      if (c.copies.empty() || !c.indices.empty()) {
+        if (c.texture && !c.copies.empty()) {
+          SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+          SDL_SetTextureAlphaMod(c.texture, 255);
+        }
+        SDL_RenderGeometry(r_, c.texture, c.vertices.data(), int(c.vertices.size()),
+                           c.indices.empty() ? nullptr : c.indices.data(), int(c.indices.size()));
+      }
     }
     SDL_RenderFlush(r_);
     SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), kW * 4);
@@ -255,12 +313,50 @@ public:
 
 private:
   static constexpr int kW = 640, kH = 960;
+  struct Copy {
+    SDL_Rect source;
+    SDL_FRect target;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color colour;
+  };
+  // A command's rectangles go as copies, its other quads as triangles (a
+  // peer's order within a command does not change the work).
   struct Command {
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<Copy> copies;
   };
+  // An upright or mirrored rectangle of one colour as a copy.
+  static bool copyOf(Command& c, const SDL_Vertex* k) {
+    for (int i = 1; i < 4; ++i)
+      if (std::memcmp(&k[i].color, &k[0].color, sizeof(SDL_Color)) != 0) return false;
+    // Corners: bottom left, bottom right, top right, top left.
+    const SDL_Vertex &bl = k[0], &br = k[1], &tl = k[3];
+    Copy out;
+    out.colour = k[0].color;
+    float x0 = std::min(bl.position.x, br.position.x), x1 = std::max(bl.position.x, br.position.x);
+    float y0 = std::min(tl.position.y, bl.position.y), y1 = std::max(tl.position.y, bl.position.y);
+    if (!(x1 > x0) || !(y1 > y0)) return false;
+    out.target = {x0, y0, x1 - x0, y1 - y0};
+    if (c.texture) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
+      float u0 = bl.tex_coord.x, u1 = br.tex_coord.x, v0 = tl.tex_coord.y, v1 = bl.tex_coord.y;
+      int flip = SDL_FLIP_NONE;
+      if ((u0 > u1) != (bl.position.x > br.position.x)) flip |= SDL_FLIP_HORIZONTAL;
+      if ((v0 > v1) != (tl.position.y > bl.position.y)) flip |= SDL_FLIP_VERTICAL;
+      out.flip = SDL_RendererFlip(flip);
+      if (u0 > u1) std::swap(u0, u1);
+      if (v0 > v1) std::swap(v0, v1);
+      out.source = {int(std::lround(u0 * w)), int(std::lround(v0 * h)),
+                    int(std::lround((u1 - u0) * w)), int(std::lround((v1 - v0) * h))};
+      if (out.source.w <= 0 || out.source.h <= 0) return false;
+    }
+    c.copies.push_back(out);
+    return true;
+  }
   SDL_Texture* textureFor(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     SDL_Texture* t = nullptr;
@@ -329,11 +425,16 @@ void frameAgainstPlainSdl(benchmark::State& state, const Screen& screen, sdl::Of
   state.counters["plain_ms"] = median(theirs);
   state.counters["ratio"] = median(ours) / std::max(1e-9, median(theirs));
   state.counters["commands"] = double(order.size());
+  // Screens of pixels filled by the last frame, and what drawing everything
+  // would fill.
+  auto f = sdlRenderer(h)->lastFrameFigures();
+  state.counters["fill_screens"] = f.drawnScreens;
+  state.counters["fill_all_screens"] = f.drawnScreens + f.hiddenScreens;
   state.SetLabel(want);
 }
 
 // Every screen built once, then once more: what the store holds and how
-// often a picture was decoded.
+// often a picture was decoded, with the window's limit and with others.
 void BM_PictureStore(benchmark::State& state) {
   std::unique_ptr<sdl::SdlApp> app;
   harness::Harness h(realRendererOptions(app));
@@ -341,6 +442,7 @@ void BM_PictureStore(benchmark::State& state) {
     state.SkipWithError("no window on the offscreen video driver");
     return;
   }
+  if (state.range(0) > 0) sdlRenderer(h)->setStoreLimit(std::size_t(state.range(0)) << 20);
   long decodedOnce = 0;
   for (auto _ : state) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -362,7 +464,13 @@ void BM_PictureStore(benchmark::State& state) {
   state.counters["decoded_both_passes"] = double(f.decoded);
   state.SetLabel(windowLabel(h));
 }
-BENCHMARK(BM_PictureStore)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureStore)
+    ->Arg(0)
+    ->Arg(96)
+    ->Arg(64)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 
@@ -415,7 +523,7 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
   std::string data = tempFolder(what, dataInMemory);
   std::string trace = data + "/trace.jsonl";
   double gameSeconds = 0, peakMb = 0;
-  std::vector<double> walls; // the median run gives the speed
+  std::vector<double> walls, cpus; // the median run gives the speed
   bool reached = false;
   for (auto _ : state) {
     std::vector<std::string> args = {LUMARELLE_BINARY, "--headless", "--no-ads", "--seed", "1",
@@ -444,6 +552,8 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(wall);
     walls.push_back(wall);
+    cpus.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
     peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0); // kilobytes on Linux
     gameSeconds = lastTraceTime(trace);
     reached = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -453,6 +563,8 @@ void runProgram(benchmark::State& state, const std::string& what, std::vector<st
   state.counters["runs"] = double(walls.size());
   state.counters["game_s"] = gameSeconds;
   state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+  double cpuSeconds = median(cpus);
+  state.counters["game_s_per_cpu_s"] = cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0;
   state.counters["peak_rss_MB"] = peakMb;
   state.counters["reached_end"] = reached;
   // Headless runs draw only their captures (the photo screen, the monkey's
@@ -482,11 +594,25 @@ BENCHMARK(BM_PlayThroughOpenGlCaptures)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Start-up and level 1, to its level-up popup.
-void BM_PlayLevel1(benchmark::State& state) {
-  runProgram(state, "level1", {"--autoplay", "--until", "levelup", "--seconds", "600"});
+// The whole game again with the settings store in memory (a disk's durable
+// writes are the disk's time, not the game's).
+void BM_PlayThroughDataInMemory(benchmark::State& state) {
+  runProgram(state, "play-mem", {"--autoplay", "--until", "endpanel", "--seconds", "3600"}, true);
 }
-BENCHMARK(BM_PlayLevel1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayThroughDataInMemory)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Each level on its own, from its start to its level-up popup (the last
+// level to the photo screen it ends on), start-up included; the settings
+// store in memory.
+void playLevel(benchmark::State& state, int n) {
+  runProgram(state, "level" + std::to_string(n),
+             {"--level", std::to_string(n), "--autoplay", "--until",
+              n == 10 ? "GamePlaySceneSnapShot" : "levelup", "--seconds", "900"},
+             true);
+}
 
 // 20,000 random touches, drags and back keys from the start sequence on.
 void BM_Monkey20000(benchmark::State& state) {
@@ -507,6 +633,11 @@ BENCHMARK(BM_Monkey20000DataInMemory)
 
 // Per-screen benchmarks, named after the screens.
 const bool kRegistered = [] {
+  for (int n = 1; n <= 10; ++n)
+    benchmark::RegisterBenchmark(("BM_PlayLevel/" + std::to_string(n)).c_str(), playLevel, n)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   for (const Screen& s : screensToMeasure()) {
     benchmark::RegisterBenchmark(("BM_ScreenUpdate/" + s.name).c_str(), updateScreen, s)
         ->Unit(benchmark::kMicrosecond)

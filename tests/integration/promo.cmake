@@ -11,3 +11,8 @@ target_compile_definitions(promo_integration_tests PRIVATE
   FAULT_SERVER_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/promo/promo_fault_server.py"
   LUMARELLE_BINARY="$<TARGET_FILE:lumarelle>")
 gtest_discover_tests(promo_integration_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
+
+# The server script keeps to its own descriptors.
+add_test(NAME PromoServerScript.TouchesNoDescriptorOfItsCaller
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/promo/script_descriptors.sh)
+set_tests_properties(PromoServerScript.TouchesNoDescriptorOfItsCaller PROPERTIES TIMEOUT 60)

@@ -7,6 +7,7 @@
 
 #include "levels/Levels.h"
 
+#include "engine/log.h"
 #include "engine/particles.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/GamePlaySceneSelection.h"
@@ -156,6 +157,61 @@ TEST_F(Level1Test, WalkthroughPlaysTheStoryToTheLevelUpPopup) {
   EXPECT_AT(v4[0], come[3] + k4by3);
   EXPECT_AT(popup[0].t, v4[0] + 3 + 1 + k4by3);
   EXPECT_TRUE(h->played("congratulation.mp3"));
+}
+
+// Something over the level (an advertisement, say) takes the walkthrough's
+// touches for a while: the walkthrough touches again once it has waited, and
+// goes on; covered for good, it ends the run and says which step failed.
+TEST_F(Level1Test, WalkthroughTouchesAgainWhenSomethingOverTheLevelTookItsTouch) {
+  struct Case {
+    double coverSeconds; // from the first step offered; < 0: for good
+    bool reachesPopup;
+  };
+  for (Case c : {Case{4, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.coverSeconds);
+    TearDown();
+    h.reset(); // the old harness goes before the new one starts
+    SetUp();
+    std::vector<std::string> lines;
+    eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    auto cover = eng::TouchListener::create();
+    cover->setSwallowTouches(true);
+    cover->onTouchBegan = [](eng::Touch&) { return true; };
+    auto& dispatcher = h->director().getEventDispatcher();
+    auto player = std::make_shared<autoplay::Player>();
+    double coveredAt = -1;
+    h->director().setFrameHook([&, player] {
+      if (coveredAt < 0 && row("girl wakes").enabled) {
+        coveredAt = now();
+        dispatcher.addEventListenerWithFixedPriority(cover, -50);
+      }
+      if (coveredAt >= 0 && c.coverSeconds >= 0 && now() > coveredAt + c.coverSeconds &&
+          cover->isRegistered())
+        dispatcher.removeEventListener(cover.get());
+      player->frame();
+    });
+    const bool popup = h->advanceUntilEvent("popup", {}, 200);
+    h->director().setFrameHook({});
+    eng::setLogSink(nullptr);
+    if (cover->isRegistered()) dispatcher.removeEventListener(cover.get());
+
+    auto said = [&](const std::string& part) {
+      int n = 0;
+      for (auto& l : lines) n += l.find(part) != std::string::npos;
+      return n;
+    };
+    EXPECT_EQ(popup, c.reachesPopup);
+    EXPECT_GT(said("\"girl wakes\": the touch did not reach the screen"), 0);
+    if (c.reachesPopup) {
+      EXPECT_FALSE(h->director().hasEnded());
+      EXPECT_EQ(said("ends the run"), 0);
+    } else {
+      EXPECT_EQ(said("trying again"), autoplay::Player::kMaxRetries);
+      EXPECT_EQ(said("\"girl wakes\" changed nothing"), 1);
+      EXPECT_TRUE(h->director().hasEnded());
+      EXPECT_EQ(h->director().exitStatus(), 1);
+    }
+  }
 }
 
 // Touches before the opening has shown the hint do nothing; the loading

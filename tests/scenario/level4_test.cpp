@@ -186,6 +186,57 @@ TEST_F(Level4Test, HomeStoresFourAndNextStartsLevelFive) {
   }));
 }
 
+// Leaving stops the level's story. The steamer's chain starts its looped
+// puff 0.5 s after the tap: next tapped 0.2 s after it lands the loop's turn
+// inside the fade, while the old level still steps; it must not sound in
+// level 5. And a loop already playing when the level-up popup's next leads
+// on stops as the fade begins.
+TEST_F(Level4Test, LeavingStopsTheLevelsChainsAndLoopedSounds) {
+  auto steamerAfterLevel5Enters = [this] {
+    bool entered = false;
+    for (auto& r : h->trace()) {
+      if (r.event == "scene" && r.str("name") == levels::className(5) && r.str("phase") == "enter")
+        entered = true;
+      if (entered && r.event == "sound" && r.str("file") == "sounds/steamer.mp3") return true;
+    }
+    return false;
+  };
+  waitFor("steamer");
+  h->clearTrace();
+  tapRow("steamer");
+  h->advance(0.2);
+  h->tap(centre(level()->nextButton()));
+  h->advance(3);
+  ASSERT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == levels::className(5) && r.str("phase") == "ready";
+  }));
+  EXPECT_FALSE(h->played("sounds/steamer.mp3"));
+
+  h->run(screens::level(4));
+  h->advance(1);
+  ASSERT_NE(level(), nullptr);
+  waitFor("steamer");
+  tapRow("steamer");
+  h->advance(1); // the puff loops now
+  ASSERT_TRUE(h->played("sounds/steamer.mp3"));
+  auto popup = LevelUp::createLevelUp(nullptr, level(), 4);
+  ASSERT_NE(popup, nullptr);
+  level()->addChild(popup, 20);
+  popup->showLevel();
+  h->advance(3);
+  h->clearTrace();
+  h->tap(centre(popup->panel()->getChildByName("next")));
+  h->advance(8); // past the chain's own stop, 6.5 s after the puff began
+  auto enter = h->first("scene", [](const eng::TraceRecord& r) {
+    return r.str("name") == levels::className(5) && r.str("phase") == "enter";
+  });
+  ASSERT_TRUE(enter);
+  auto stopped = h->first("stop-effects");
+  ASSERT_TRUE(stopped);
+  EXPECT_LE(stopped->t, enter->t + 1e-6);
+  EXPECT_FALSE(steamerAfterLevel5Enters());
+}
+
 // The level-up popup of level 3 leads on to this level.
 TEST_F(Level4Test, LevelThreePopupNextStartsTheSpa) {
   auto popup = LevelUp::createLevelUp(nullptr, level(), 3);

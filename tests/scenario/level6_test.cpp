@@ -1,6 +1,6 @@
 // Level 6, the foot spa: the story played by its walkthrough with the
-// script's timings; the scrub, heard only while it touches both masks,
-// silent once let go, done when both masks reach full size; the cream's two
+// script's timings; the scrub, heard while it rubs either mask, silent once
+// let go, done when both masks reach full size; the cream's two
 // places to go back to; skin tones chosen again and again, and the fourth
 // button that ends the level once; and the ways in and out.
 #include "level_fixture.h"
@@ -67,6 +67,17 @@ TEST_F(Level6Test, WalkthroughPlaysTheFootSpaToTheLevelUpPopup) {
   ASSERT_EQ(running.size(), 1u);
   EXPECT_AT(running[0], on[0] + 6);
 
+  // The scrub's rubbing loop plays through the rub, until both masks are in.
+  std::vector<double> rubbing;
+  for (auto& r : h->events("sound"))
+    if (r.str("file") == "sounds/maskrrr.mp3" && r.flag("loop")) rubbing.push_back(r.t);
+  auto scrubbed = soundTimes("sounds/maskaa.mp3");
+  ASSERT_EQ(rubbing.size(), 1u);
+  ASSERT_EQ(scrubbed.size(), 1u);
+  for (auto& stop : h->events("stop-effects"))
+    EXPECT_FALSE(stop.t > rubbing[0] && stop.t < scrubbed[0] - 1e-6) << "silenced at " << stop.t;
+  EXPECT_GT(scrubbed[0] - rubbing[0], 4.0);
+
   playTo("");
   h->advance(1);
   EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
@@ -74,15 +85,17 @@ TEST_F(Level6Test, WalkthroughPlaysTheFootSpaToTheLevelUpPopup) {
   }));
 }
 
-// The scrub grows both masks at once; over one mask alone every move
-// silences the rubbing; let go over both, the rubbing stops with the
-// finger; both masks reach full size after 250 moves each.
-TEST_F(Level6Test, ScrubIsHeardOverBothMasksStopsWhenLetGoAndEndsAtFullSize) {
+// The scrub grows both masks at once, and its rubbing loop plays while it is
+// over either mask still growing: over one mask alone it goes on; off both
+// it stops and waits for the next pick; let go, it stops with the finger;
+// both masks reach full size after 250 moves each.
+TEST_F(Level6Test, ScrubIsHeardOverEitherMaskStopsWhenLetGoAndEndsAtFullSize) {
   playTo("scrub");
   eng::Node* m1 = node("FootItemBg/Mask1");
   eng::Node* m2 = node("FootItemBg/Mask2");
   eng::Vec2 both = (centre(m1) + centre(m2)) * 0.5;
   eng::Vec2 oneOnly = centre(m1) - eng::Vec2{60, 0};
+  eng::Vec2 neither{600, 900};
   pickOnto("scrub", both); // move 1 on each mask
   EXPECT_EQ(soundTimes("sounds/maskrrr.mp3").size(), 1u);
   rub(both, 9);
@@ -91,9 +104,13 @@ TEST_F(Level6Test, ScrubIsHeardOverBothMasksStopsWhenLetGoAndEndsAtFullSize) {
 
   h->clearTrace();
   rub(oneOnly, 5);
-  EXPECT_EQ(count("stop-effects"), 5); // Mask2's test, on every move
+  EXPECT_EQ(count("stop-effects"), 0);
   EXPECT_NEAR(m1->getScaleX(), 0.06, 1e-4);
   EXPECT_NEAR(m2->getScaleX(), 0.04, 1e-4);
+  rub(neither, 3);
+  EXPECT_EQ(count("stop-effects"), 3);
+  rub(oneOnly, 2);
+  EXPECT_TRUE(soundTimes("sounds/maskrrr.mp3").empty()); // back on: silent until picked again
 
   // Picked again, the loop comes back; let go over both masks, it stops.
   h->touchEnd(oneOnly);
@@ -117,6 +134,22 @@ TEST_F(Level6Test, ScrubIsHeardOverBothMasksStopsWhenLetGoAndEndsAtFullSize) {
   h->touchEnd(both);
   h->advance(0.5 + 1.5 + kFrame);
   EXPECT_TRUE(row("cream").enabled);
+}
+
+// The finger comes onto the first mask a move before the second (as the
+// walkthrough's does): the loop starts on that move and plays on.
+TEST_F(Level6Test, ScrubComingOntoOneMaskFirstKeepsItsLoop) {
+  playTo("scrub");
+  eng::Node* m1 = node("FootItemBg/Mask1");
+  eng::Node* m2 = node("FootItemBg/Mask2");
+  eng::Vec2 both = (centre(m1) + centre(m2)) * 0.5;
+  eng::Vec2 oneOnly = centre(m1) - eng::Vec2{60, 0};
+  waitFor("scrub");
+  h->clearTrace();
+  pickOnto("scrub", oneOnly);
+  rub(both, 20);
+  EXPECT_EQ(soundTimes("sounds/maskrrr.mp3").size(), 1u);
+  EXPECT_EQ(count("stop-effects"), 0);
 }
 
 // The cream let go glides back to where it waited; once it is on, it goes

@@ -3,20 +3,23 @@
 // writes the pictures it is told to have.
 #include "harness.h"
 
+#include "base/NDKHelper.h"
+#include "base/ParentalGate.h"
 #include "base/loadAd.h"
 #include "engine/events.h"
 #include "engine/timeline.h"
-#include "base/NDKHelper.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
 #include "promo/exitMenu.h"
 #include "promo/mainAd.h"
 #include "screens/Policy.h"
+#include "screens/Screens.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -853,6 +856,176 @@ TEST_F(PanelTest, ALateAnswerNeverReachesThePanelOfALeftMainMenu) {
   EXPECT_EQ(h->events("http").size(), 2u);
   EXPECT_TRUE(h->events("setting").empty()); // no "useCase" written by a gone panel
   EXPECT_FALSE(h->first("missing"));
+}
+
+// ------------------------------------------------------- parental gate
+
+// Every link that leaves the game, played as a child would reach it.
+struct GateTest : ExitDialogTest {
+  struct Link {
+    const char* name;
+    std::function<void(GateTest&)> reach; // builds the screen, waits, taps the link
+    std::string url;                      // a final '*' stands for the rest of it
+  };
+  static bool matches(const std::string& url, const std::string& want) {
+    if (!want.empty() && want.back() == '*')
+      return url.rfind(want.substr(0, want.size() - 1), 0) == 0;
+    return url == want;
+  }
+  static std::vector<Link> links() {
+    auto panel = [](GateTest& t) {
+      t.promotionFetched();
+      t.h->run(HostLayer::scene(HostLayer::MoreGames, &t.host));
+      t.h->advance(2.1);
+    };
+    auto exitDialog = [](GateTest& t, const char* button) {
+      t.promotionFetched();
+      t.h->run(HostLayer::scene(HostLayer::ExitDialog, &t.host));
+      t.h->advance(3.1);
+      t.open();
+      ASSERT_TRUE(t.h->tapNode(t.panelPath() + "/text/" + button));
+    };
+    return {
+        {"more fun",
+         [](GateTest& t) {
+           t.h->run(screens::mainMenu());
+           t.h->advance(1.1);
+           ASSERT_TRUE(t.h->tapNode("MainMenu/MainMenu/moreFun"));
+         },
+         "market://search?q=pub:Kestrel+Works"},
+        {"the panel's ad",
+         [panel](GateTest& t) {
+           panel(t);
+           ASSERT_TRUE(t.h->tapNode("HostLayer/mainAd/mainAdPort/ad"));
+           t.h->advance(0.6); // the ad goes out first
+         },
+         "market://details?id=net.kw.Pony"},
+        {"the new apps",
+         [panel](GateTest& t) {
+           panel(t);
+           t.h->back(); // the ad goes
+           t.h->advance(0.6);
+           while (t.panel()->frame() != 1) t.h->step();
+           ASSERT_TRUE(t.h->tapNode("HostLayer/mainAd/mainAdPort/newImg"));
+         },
+         "market://details?id=net.kw.Dino"},
+        {"the privacy page",
+         [](GateTest& t) {
+           promo::setPrivacyPolicyAddress("http://promo.test/privacy/");
+           t.h->run(HostLayer::scene(HostLayer::MoreGames, &t.host));
+           t.h->advance(2.1);
+           ASSERT_TRUE(t.h->tapNode("HostLayer/mainAd/mainAdPort/modal/link"));
+         },
+         "http://promo.test/privacy/"},
+        {"rate us", [exitDialog](GateTest& t) { exitDialog(t, "rateus"); },
+         "market://details?id=net.kestrelworks.Lumarelle"},
+        {"an exit icon", [exitDialog](GateTest& t) { exitDialog(t, "exitAd_1"); },
+         "market://details?id=net.kw.*"},
+    };
+  }
+  mainAd* panel() { return dynamic_cast<mainAd*>(h->find("HostLayer/mainAd")); }
+  void gateOn() { st().setBoolForKey(ParentalGate::kSettingKey, true); }
+  // A point of the node that no key of the question covers.
+  eng::Vec2 besideTheKeys(eng::Node* node) {
+    auto box = [](eng::Node* n) {
+      eng::Vec2 a = n->convertToWorldSpace({0, 0});
+      eng::Size z = n->getContentSize();
+      eng::Vec2 b = n->convertToWorldSpace({z.width, z.height});
+      return eng::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    eng::Rect r = box(node);
+    for (double fy = 0.1; fy < 1; fy += 0.1)
+      for (double fx = 0.1; fx < 1; fx += 0.1) {
+        eng::Vec2 p{r.origin.x + fx * r.size.width, r.origin.y + fy * r.size.height};
+        bool free = true;
+        for (int d = 0; d < 10; ++d)
+          free =
+              free &&
+              !box(h->find("ParentalGate/question/board/key" + std::to_string(d))).containsPoint(p);
+        if (free) return p;
+      }
+    ADD_FAILURE() << "every point of " << node->getName() << " is under a key";
+    return r.origin;
+  }
+  bool tapKey(int digit) {
+    return h->tapNode("ParentalGate/question/board/key" + std::to_string(digit));
+  }
+};
+
+// Off: one tap opens the link as ever. On: the tap brings the question and
+// opens nothing; the right digits open exactly that link.
+TEST_F(GateTest, EveryLinkOpensAtOnceWhenOffAndAfterTheRightAnswerWhenOn) {
+  for (const auto& link : links()) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(link.name) + (on ? ", gate on" : ", gate off"));
+      SetUp();
+      if (on) gateOn();
+      link.reach(*this);
+      if (!on) {
+        ASSERT_EQ(h->openedUrls().size(), 1u);
+        EXPECT_TRUE(matches(h->openedUrls()[0], link.url)) << h->openedUrls()[0];
+        EXPECT_EQ(ParentalGate::shown(), nullptr);
+        TearDown();
+        continue;
+      }
+      EXPECT_TRUE(h->openedUrls().empty());
+      ParentalGate* gate = ParentalGate::shown();
+      ASSERT_NE(gate, nullptr);
+      for (int d : gate->answer()) ASSERT_TRUE(tapKey(d));
+      ASSERT_EQ(h->openedUrls().size(), 1u);
+      EXPECT_TRUE(matches(h->openedUrls()[0], link.url)) << h->openedUrls()[0];
+      EXPECT_EQ(h->events("open-url").size(), 1u);
+      EXPECT_EQ(ParentalGate::shown(), nullptr);
+      TearDown();
+    }
+  }
+}
+
+// A wrong digit, the way back and the back key each close the question and
+// open nothing; while it is up, nothing underneath answers a touch or the
+// back key.
+TEST_F(GateTest, AWrongAnswerOrAWayBackOpensNothing) {
+  enum Leave { WrongDigit, BackButton, BackKey };
+  for (Leave leave : {WrongDigit, BackButton, BackKey}) {
+    SCOPED_TRACE(leave);
+    SetUp();
+    gateOn();
+    links()[0].reach(*this); // more fun, on the main menu
+    ParentalGate* gate = ParentalGate::shown();
+    ASSERT_NE(gate, nullptr);
+    h->advance(0.5);
+    auto* play = h->find("MainMenu/MainMenu/Play");
+    ASSERT_NE(play, nullptr);
+    h->tap(besideTheKeys(play)); // Play, under the question
+    h->advance(1);
+    EXPECT_NE(h->find("MainMenu"), nullptr);
+    ASSERT_TRUE(tapKey(gate->answer()[0])); // one right digit is not enough
+    EXPECT_EQ(gate->entered(), 1);
+    switch (leave) {
+    case WrongDigit:
+      ASSERT_TRUE(tapKey((gate->answer()[1] + 1) % 10));
+      break;
+    case BackButton:
+      ASSERT_TRUE(h->tapNode("ParentalGate/question/board/back"));
+      break;
+    case BackKey:
+      h->back();
+      break;
+    }
+    EXPECT_EQ(ParentalGate::shown(), nullptr);
+    h->step();
+    EXPECT_EQ(h->find("ParentalGate"), nullptr);
+    EXPECT_TRUE(h->openedUrls().empty());
+    EXPECT_TRUE(h->events("open-url").empty());
+    auto* menuPanel = dynamic_cast<mainAd*>(h->find("MainMenu/mainAd"));
+    ASSERT_NE(menuPanel, nullptr);
+    EXPECT_FALSE(menuPanel->isExitOpen()); // the back key was the question's
+    // And the menu is the child's again.
+    h->tap(*h->worldCentre(play));
+    h->advance(1);
+    EXPECT_NE(h->find("GamePlaySceneSelection"), nullptr);
+    TearDown();
+  }
 }
 
 } // namespace

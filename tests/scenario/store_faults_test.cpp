@@ -38,6 +38,7 @@ struct StartSeen {
   bool lockedAfterPlay = false;
   bool unlockedOnTheMap = false;
   bool bannerAllowedOnTheMap = false;
+  std::vector<std::string> storeModes; // the trace's "store" records: mode, reason
   bool operator==(const StartSeen& o) const {
     return screens == o.screens && messages == o.messages && lockedAfterPlay == o.lockedAfterPlay &&
            unlockedOnTheMap == o.unlockedOnTheMap &&
@@ -62,8 +63,10 @@ StartSeen playToTheMap(Disk disk) {
   EXPECT_NE(::mkdtemp(dir.data()), nullptr);
   const std::string file = dir + "/settings.db";
   {
-    // The last run left a banner allowed and the touch lock on.
-    auto last = openSqliteSettings(file);
+    // The last run left a banner allowed and the touch lock on. Written
+    // through the failing disk too: it has no shared memory, so the file
+    // keeps a rollback journal, which that disk can open for writing.
+    auto last = openSqliteSettings(file, failing::kFailingDisk);
     last->writeBool("bannerAllowed", true);
     last->writeBool("touchState", false);
     last->writeBool("isOnMain", true);
@@ -98,6 +101,8 @@ StartSeen playToTheMap(Disk disk) {
     for (auto& r : h.events("scene"))
       if (r.str("phase") == "enter") run.screens.push_back(r.str("name"));
     for (auto& r : h.events("bridge-out")) run.messages.push_back(methodOf(r.str("envelope")));
+    for (auto& r : h.events("store"))
+      run.storeModes.push_back(r.str("mode") + ": " + r.str("reason"));
     // The trace shows what the game reads: no write was lost on the way.
     for (auto& r : h.events("setting")) EXPECT_FALSE(r.has("stored")) << r.json();
     NDKHelper::clear();
@@ -117,6 +122,7 @@ TEST(StoreFaults, ATouchLockAndTheBannerBehaveAsWithAWritableDataFolder) {
             (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlaySceneSelection"}));
   EXPECT_NE(std::find(writable.messages.begin(), writable.messages.end(), "loadAdMobBanner"),
             writable.messages.end());
+  EXPECT_TRUE(writable.storeModes.empty());
 
   for (Disk disk : {Disk::ReadOnlyFolder, Disk::Full}) {
     SCOPED_TRACE(disk == Disk::Full ? "full disk" : "read-only folder");
@@ -124,6 +130,10 @@ TEST(StoreFaults, ATouchLockAndTheBannerBehaveAsWithAWritableDataFolder) {
     EXPECT_TRUE(faulty == writable);
     EXPECT_EQ(faulty.screens, writable.screens);
     EXPECT_EQ(faulty.messages, writable.messages);
+    // The trace says once that values no longer outlive the run, and why.
+    ASSERT_EQ(faulty.storeModes.size(), 1u);
+    EXPECT_EQ(faulty.storeModes[0].rfind("memory: ", 0), 0u) << faulty.storeModes[0];
+    EXPECT_GT(faulty.storeModes[0].size(), std::string("memory: ").size()) << "with a reason";
   }
 }
 

@@ -286,4 +286,63 @@ TEST(LevelTable, LevelThatCannotBeSetUpLeadsToTheMap) {
   levels::install();
 }
 
+// The walkthrough's order comes from the rows: table order, except where a
+// row names the step it follows; the level's own steps come first after
+// their step, each time it is taken; a row may be taken more than once, or
+// not at all; a row following a step the walk never takes is still taken,
+// last, and logged.
+class WalkLevel : public LevelBase {
+public:
+  WalkLevel() : LevelBase(toolkitLayout()) {}
+  bool init(eng::PhysicsWorld*) {
+    setName("WalkLevel");
+    addActions(this, kRows);
+    autoplay::Step look;
+    look.label = "look";
+    walkStep(look, "d");
+    autoplay::Step photo;
+    photo.label = "photo";
+    walkStep(photo, "b");
+    return true;
+  }
+  static const std::vector<ActionRow<WalkLevel>> kRows;
+};
+const std::vector<ActionRow<WalkLevel>> WalkLevel::kRows = {
+    {.label = "a"},
+    {.label = "b", .walkAfter = "d"},
+    {.label = "c", .walks = 0},
+    {.label = "d", .walks = 2},
+    {.label = "e"},
+    {.label = "f", .walkAfter = "c"},
+};
+
+TEST(WalkOrder, ComesFromTheRows) {
+  harness::Harness h;
+  auto scene = LevelBase::makeLevelScene<WalkLevel>();
+  ASSERT_NE(scene, nullptr);
+  auto* level = dynamic_cast<WalkLevel*>(scene->getChildren().front().get());
+  ASSERT_NE(level, nullptr);
+  std::vector<std::string> labels;
+  for (auto& s : level->walkthrough()) labels.push_back(s.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"a", "d", "look", "b", "photo", "d", "look", "b",
+                                              "photo", "e", "f", "level-up popup: next level"}));
+}
+
+// The screens learn the count, the last level and the map's hint spots from
+// the level table: every level has its spot, and there is nothing past the
+// last one.
+TEST(LevelTable, ScreensSeeTheCountAndTheMapHintsOfTheTable) {
+  harness::Harness h;
+  EXPECT_EQ(screens::levelCount(), levels::kCount);
+  for (int n = 1; n <= levels::kCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(levels::className(n).empty());
+    ASSERT_NE(screens::mapHint(n), nullptr);
+  }
+  EXPECT_EQ(screens::mapHint(0), nullptr);
+  EXPECT_EQ(screens::mapHint(levels::kCount + 1), nullptr);
+  EXPECT_EQ(levels::create(levels::kCount + 1), nullptr);
+  EXPECT_EQ(screens::mapHint(1)->star, eng::Vec2(379.47, 78.35));
+}
+
 } // namespace

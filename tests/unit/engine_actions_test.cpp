@@ -189,6 +189,34 @@ TEST(ActionTiming, NodeAddedFromCallbackStartsInNextFrame) {
   EXPECT_EQ(fired, 6);
 }
 
+// Between frames (a touch, the walkthrough's hook) the stage changes: a node
+// given its first action steps it in the next frame, one taken off the stage
+// is released at once and steps no more, and a stage standing still steps
+// on as before.
+TEST(ActionTiming, ChangesBetweenFramesShowInTheNextFrame) {
+  Stage s;
+  auto ticker = s.addNode("Ticker");
+  auto idle = s.addNode("Idle");
+  std::vector<long> ticks;
+  long idleFired = -1;
+  ticker->runAction(eng::repeatForever(
+      eng::seq(eng::delay(1.0 / 30), eng::call([&] { ticks.push_back(s.frame()); }))));
+  std::weak_ptr<Node> gone = ticker;
+  s.h.director().setFrameHook([&] {
+    if (s.frame() == 5)
+      idle->runAction(eng::seq(eng::delay(1.0 / 30), eng::call([&] { idleFired = s.frame(); })));
+    if (s.frame() == 8) {
+      ticker->removeFromParent();
+      ticker.reset();
+      EXPECT_TRUE(gone.expired()) << "held past its removal";
+    }
+  });
+  s.h.step(12);
+  s.h.director().setFrameHook(nullptr);
+  EXPECT_EQ(idleFired, 6);
+  EXPECT_EQ(ticks, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 // -------------------------------------------------- lifecycle of actions
 
 TEST(ActionLifecycle, ActionOnNodeOffStageStartsWhenItEnters) {

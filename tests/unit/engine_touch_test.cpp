@@ -244,6 +244,44 @@ TEST(TouchClaim, TwoFingersAreTrackedApart) {
   EXPECT_EQ(log, (Log{"ended1"}));
 }
 
+// Recording and replaying input: the observer sees each input as its frame
+// delivers it, at the game time before that frame steps (the time its trace
+// records carry); a source replaces whatever the backends queued.
+TEST(TouchReplay, ObserverSeesInputAtItsFrameAndASourceReplacesTheBackends) {
+  Stage s;
+  Log log;
+  dispatcher().addEventListenerWithFixedPriority(probe("l", log), 1);
+  auto& d = s.h.director();
+  std::vector<std::pair<double, eng::TouchPhase>> seen;
+  d.setInputObserver([&](const eng::Director::Input& in) {
+    seen.push_back({d.getGameTime(), in.phase});
+  });
+  s.h.step(3);
+  const double queuedAt = d.getGameTime();
+  s.h.touchBegin({10, 10}, 1);
+  s.h.step();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, queuedAt);
+
+  int frames = 0;
+  d.setInputSource([&](std::vector<eng::Director::Input>& out) {
+    if (frames++ != 1) return;
+    eng::Director::Input in;
+    in.id = 1;
+    in.point = {12, 10};
+    in.phase = eng::TouchPhase::Moved;
+    out.push_back(in);
+    in.phase = eng::TouchPhase::Ended;
+    out.push_back(in);
+  });
+  s.h.touchEnd({10, 10}, 1); // dropped: the source speaks for the backends now
+  s.h.step(3);
+  EXPECT_EQ(log, (Log{"l:began", "l:moved", "l:ended"}));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[1].first, queuedAt + 2 * eng::Director::kFrameInterval, 1e-9);
+  EXPECT_EQ(seen[2].second, eng::TouchPhase::Ended);
+}
+
 // --------------------------------------------- removal inside the handlers
 
 TEST(TouchRemoval, ListenerRemovedByAnEarlierOneGetsNothing) {

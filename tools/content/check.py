@@ -4,9 +4,11 @@ does not reach its end or the trace shows content that was looked up and is
 not there (a node, animation, picture, particle file, sound or scene file) or
 that breaks a content rule the levels rely on.
 
-Once all ten levels have walkthroughs it also plays the whole game from
-launch to level 10's end panel and checks the story: the ten levels entered
-in order, each after the level-up popup of the one before, and one end panel.
+The levels come from the game itself (`--list-walkthroughs` lists the
+menus, then every level in story order). It also plays the whole game from
+launch to the last level's end panel and checks the story: every level
+entered in order, each after the level-up popup of the one before, and one
+end panel.
 
     python3 tools/content/check.py --binary build/lumarelle --content content
 """
@@ -17,12 +19,12 @@ import subprocess
 import sys
 import tempfile
 
-LEVEL_CLASSES = [
-    "GamePlaySceneCollectMoney", "GamePlaySceneDecorShop", "GamePlaySceneReceptionScene",
-    "GamePlaySceneSpa", "GamePlayScenceNailColouring", "GamePlaySceneFootSpa",
-    "GamePlayScenceFootNailColouring", "GamePlaySceneSandleMaking", "GamePlaySceneMagzine",
-    "GamePlaySceneSuccessParty",
-]
+MENUS = ["MainMenu", "GamePlaySceneSelection"]
+
+
+def levels_of(listed):
+    """The level classes in story order, from `--list-walkthroughs`."""
+    return [name for name in listed if name not in MENUS]
 
 
 def own_home(home):
@@ -77,17 +79,19 @@ def missing_content(records):
     return lines
 
 
-def story_faults(records):
-    """What is wrong with a launch-to-end run's story, as lines."""
+def story_faults(records, levels):
+    """What is wrong with a launch-to-end run's story through `levels` (the
+    level classes in story order), as lines."""
     faults = []
     entered = [r.get("name") for r in records
                if r.get("event") == "scene" and r.get("phase") == "enter"
-               and r.get("name") in LEVEL_CLASSES]
-    if entered != LEVEL_CLASSES:
+               and r.get("name") in levels]
+    if entered != levels:
         faults.append("levels entered: %s" % (", ".join(entered) or "none"))
     popups = [r.get("level") for r in records if r.get("event") == "popup"]
-    if popups != list(range(1, 10)):
-        faults.append("level-up popups for levels %s, not 1 to 9" % popups)
+    # The last level ends with its end panel, not a popup.
+    if popups != list(range(1, len(levels))):
+        faults.append("level-up popups for levels %s, not 1 to %d" % (popups, len(levels) - 1))
     ends = sum(1 for r in records if r.get("event") == "endpanel")
     if ends != 1:
         faults.append("%d end panels, not one" % ends)
@@ -99,8 +103,8 @@ def story_faults(records):
             order.append(("popup", r.get("level")))
         elif r.get("event") == "scene" and r.get("phase") == "enter":
             name = r.get("name")
-            if name in LEVEL_CLASSES:
-                order.append(("level", LEVEL_CLASSES.index(name) + 1))
+            if name in levels:
+                order.append(("level", levels.index(name) + 1))
             else:
                 order.append(("screen", name))
     for prev, cur in zip(order, order[1:]):
@@ -165,27 +169,27 @@ def main():
     listed = subprocess.run([a.binary, "--list-walkthroughs"], stdout=subprocess.PIPE,
                             text=True, check=True).stdout.split()
     # (label, options, extra checks of the trace)
+    levels = levels_of(listed)
+    last = len(levels)
     runs = [("start sequence, main menu and map",
-             ["--autoplay", "--until", "GamePlaySceneCollectMoney", "--seconds", "120"], [])]
-    for n, cls in enumerate(LEVEL_CLASSES, start=1):
-        if cls in listed:
-            until = "endpanel" if n == 10 else "levelup"
-            runs.append(("level %d (%s)" % (n, cls),
-                         ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                         []))
-    if LEVEL_CLASSES[-1] in listed:
-        runs.append(("level 10 to the photo screen",
-                     ["--level", "10", "--autoplay", "--until", "GamePlaySceneSnapShot",
-                      "--seconds", "600"], [captured]))
-    unbuilt = [n for n, cls in enumerate(LEVEL_CLASSES, start=1) if cls not in listed]
-    if not unbuilt:
-        runs.append(("the whole game, launch to the end panel",
-                     ["--autoplay", "--until", "endpanel", "--seconds", "3600"], [story_faults]))
-        # A child who waits before every step is shown each one: by the
-        # story's hint hand or, after a while, by the idle nudge.
-        runs.append(("the whole game, waiting 9 s before each step",
-                     ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
-                      "--seconds", "7200"], [story_faults, unguided_steps]))
+             ["--autoplay", "--until", levels[0], "--seconds", "120"], [])]
+    for n, cls in enumerate(levels, start=1):
+        until = "endpanel" if n == last else "levelup"
+        runs.append(("level %d (%s)" % (n, cls),
+                     ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
+                     []))
+    runs.append(("level %d to the photo screen" % last,
+                 ["--level", str(last), "--autoplay", "--until", "GamePlaySceneSnapShot",
+                  "--seconds", "600"], [captured]))
+    runs.append(("the whole game, launch to the end panel",
+                 ["--autoplay", "--until", "endpanel", "--seconds", "3600"],
+                 [lambda records: story_faults(records, levels)]))
+    # A child who waits before every step is shown each one: by the story's
+    # hint hand or, after a while, by the idle nudge.
+    runs.append(("the whole game, waiting 9 s before each step",
+                 ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
+                  "--seconds", "7200"],
+                 [lambda records: story_faults(records, levels), unguided_steps]))
     failed = False
     for label, args, checks in runs:
         reached, records = run(a.binary, a.content, args)
@@ -197,10 +201,6 @@ def main():
         for line in faults:
             print("    " + line)
         failed = failed or bool(faults)
-    if unbuilt:
-        print("%-50s %s" % ("the whole game, launch to the end panel",
-                            "not yet: no walkthrough for level %s" %
-                            ", ".join(str(n) for n in unbuilt)))
     return 1 if failed else 0
 
 

@@ -9,6 +9,8 @@ truncated new-apps picture and an ad "picture" that is plain text, the exit
 rules an exit picture that redirects to file://. Under /dripping/ the rules
 are sound but every picture drips in (100 bytes every 50 ms of a 100 kB
 answer, for at most a minute), so a download is under way for a long time.
+Under /bigshow/ the rules are sound but "show" is long (30): each level's
+interstitial opens 31 s in, in the middle of its story, and covers it.
 """
 import os
 import sys
@@ -19,6 +21,7 @@ import fault_server  # noqa: E402
 
 RULES = "/bad-pictures/kestrelworks_extra/universal/"
 DRIPPING = "/dripping/kestrelworks_extra/universal/"
+BIGSHOW = "/bigshow/kestrelworks_extra/universal/"
 
 
 class Handler(fault_server.Handler):
@@ -42,6 +45,14 @@ class Handler(fault_server.Handler):
         elif path == DRIPPING + "back_exit.xml":
             self.answer(200, ("<ids>net.a.One,net.b.Two,net.c.Three,net.d.Four</ids>"
                               "<img>%s/drip</img>" % base).encode())
+        elif path == BIGSHOW + "start_universal_portrait.txt":
+            self.answer(200, ("promotion=on|policyFirst=off|useCase=2|load=5|show=30|"
+                              "newApps=net.a.One,net.b.Two,net.c.Three,net.d.Four|"
+                              "newAppsImage=%s/png|adApp=net.e.Five|adImage=%s/png"
+                              % (base, base)).encode())
+        elif path == BIGSHOW + "back_exit.xml":
+            self.answer(200, ("<ids>net.a.One,net.b.Two,net.c.Three,net.d.Four</ids>"
+                              "<img>%s/png</img>" % base).encode())
         elif path == "/drip":
             self.drip()
         else:

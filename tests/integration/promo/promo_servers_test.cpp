@@ -10,6 +10,7 @@
 
 #include "base/NDKHelper.h"
 #include "base/loadAd.h"
+#include "engine/log.h"
 #include "platform/net/curl_http.h"
 #include "promo/PromoConfig.h"
 #include "promo/Promotion.h"
@@ -235,14 +236,15 @@ TEST(PromoFaultServer, BadServersStillReachTheMainMenuOnTimeWithThePlainVariants
   ASSERT_TRUE(server.start()) << "the fault server did not start";
   struct Case {
     const char* what;
-    std::string server; // the rule files' paths are appended to this
+    std::string server;  // the rule files' paths are appended to this
+    bool silent = false; // accepts and never answers: the splash says so
   };
   // The fault server answers by path and ignores the query, so "…/500?"
   // makes both rule files answer 500.
   const Case cases[] = {
       {"404", server.url("/nothing-here")},
       {"500", server.url("/500?")},
-      {"a server that never answers", server.url("/hang?")},
+      {"a server that never answers", server.url("/hang?"), true},
       {"a body without end", server.url("/huge?")},
       {"a truncated body", server.url("/truncated?")},
       {"a redirect to file://", server.url("/redirect-file?")},
@@ -251,7 +253,20 @@ TEST(PromoFaultServer, BadServersStillReachTheMainMenuOnTimeWithThePlainVariants
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameRun run(c.server);
+    std::vector<std::string> unanswered;
+    eng::setLogSink([&](const std::string& line) {
+      if (line.find("did not answer") != std::string::npos) unanswered.push_back(line);
+    });
     EXPECT_NEAR(run.toMainMenu(), kMainMenuAt, 0.05);
+    eng::setLogSink(nullptr);
+    // One line, by the end of the splash, with the server and the time it had.
+    if (c.silent) {
+      ASSERT_EQ(unanswered.size(), 1u);
+      EXPECT_NE(unanswered[0].find(c.server), std::string::npos) << unanswered[0];
+      EXPECT_NE(unanswered[0].find("5 s"), std::string::npos) << unanswered[0];
+    } else {
+      EXPECT_TRUE(unanswered.empty()) << unanswered[0];
+    }
     run.expectOnlyPicturesInTheWritableFolder();
 
     run.h->run(HostLayer::scene(true));

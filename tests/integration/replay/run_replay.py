@@ -42,14 +42,17 @@ def fresh(folder):
     return folder
 
 
-def run(binary, folder, options):
-    """Runs the game in `folder` (its data folder too) with `options`; returns the process."""
+def run(binary, folder, options, window=False):
+    """Runs the game in `folder` (its data folder too) with `options`, headless or in a window
+    on SDL's offscreen driver (paced to the wall clock); returns the process."""
     env = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     env["HOME"] = os.path.join(folder, "home")
     env["XDG_PICTURES_DIR"] = os.path.join(folder, "home", "Pictures")
-    command = [binary, "--headless", "--data", "."] + options
+    if window:
+        env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    command = [binary] + ([] if window else ["--headless"]) + ["--data", "."] + options
     try:
         return subprocess.run(command, capture_output=True, text=True, errors="replace",
                               timeout=RUN_LIMIT_SECONDS, env=env, cwd=folder)
@@ -123,11 +126,16 @@ def game_records(recs):
 
 
 def replay_mode(args):
-    runs = [("level %d" % n, ["--level", str(n), "--monkey", str(args.events), "--seed", str(n)])
-            for n in range(1, 11)]
+    runs = [("level %d" % n, ["--level", str(n), "--monkey", str(args.events), "--seed", str(n)],
+             False) for n in range(1, 11)]
     # From launch, the walkthroughs' touches between the monkey's, with the advertisements.
-    runs.append(("the deep monkey", ["--autoplay", "--monkey", str(args.events), "--seed", "5"]))
-    for what, options in runs:
+    runs.append(("the deep monkey", ["--autoplay", "--monkey", str(args.events), "--seed", "5"],
+                 False))
+    # Played back in a window: a few seconds of wall time. Without advertisements, whose
+    # banner is a tenth of the window's height.
+    runs.append(("level 2 in a window", ["--level", "2", "--no-ads", "--monkey", "12", "--seed",
+                                         "2"], True))
+    for what, options, window in runs:
         folder = fresh(os.path.join(args.work, what.replace(" ", "-")))
         recorded = os.path.join(folder, "recorded")
         replayed = os.path.join(folder, "replayed")
@@ -143,10 +151,10 @@ def replay_mode(args):
         kinds = {l.get("kind") for l in lines}
         if lines[0].get("seed") != int(options[options.index("--seed") + 1]):
             fail("%s: the recording's first line has not the run's seed: %s" % (what, lines[0]))
-        if not {"down", "move", "up", "back", "end"} <= kinds:
+        if not window and not {"down", "move", "up", "back", "end"} <= kinds:
             fail("%s: the recording holds only %s" % (what, sorted(k for k in kinds if k)))
         done = run(args.binary, replayed, ["--replay", os.path.join("..", "recorded", "input.jsonl"),
-                                           "--trace", "trace.jsonl"])
+                                           "--trace", "trace.jsonl"], window)
         if done.returncode != 0:
             sys.stderr.write(done.stderr[-4000:])
             fail("%s: the replay ended with status %d" % (what, done.returncode))

@@ -2,6 +2,7 @@
 #include "sdl_test_support.h"
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sound_check.h"
 
 #include "engine/log.h"
 
@@ -85,6 +86,82 @@ TEST_F(AudioOnDummyDevice, MissingOrBrokenFilesPlayNothingAndAreLoggedOnce) {
   EXPECT_EQ(linesMentioning("sound cannot be played: " + missing), 1);
   EXPECT_EQ(linesMentioning("sound cannot be played: " + broken), 1);
   EXPECT_EQ(linesMentioning("music cannot be played: " + missing), 1);
+}
+
+// The look at a sound's header before SDL_mixer sees it: every sound of the
+// content pack passes, and so do a plain MP3 and WAV; files that are not what
+// they claim are refused with a reason.
+TEST(SoundHeaders, SoundFilesPassAndOthersAreRefusedWithAReason) {
+  using Bytes = std::string;
+  // MPEG 1 layer III, 128 kbit/s, 44.1 kHz: 417-byte frames.
+  auto frames = [](int n, Bytes header = "\xff\xfb\x90\x64") {
+    Bytes out;
+    for (int i = 0; i < n; ++i) out += header + Bytes(413, '\x55');
+    return out;
+  };
+  auto id3 = [](Bytes size) { return Bytes("ID3\x04\x00\x00", 6) + size + Bytes(20, '\0'); };
+  auto u32 = [](std::uint32_t v) { return Bytes(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](std::uint16_t v) { return Bytes(reinterpret_cast<const char*>(&v), 2); };
+  auto fmt = [&](std::uint16_t tag, std::uint16_t channels, std::uint16_t block,
+                 std::uint16_t bits) {
+    return "fmt " + u32(16) + u16(tag) + u16(channels) + u32(22050) + u32(22050u * block) +
+           u16(block) + u16(bits);
+  };
+  auto wav = [&](Bytes chunks) {
+    return "RIFF" + u32(std::uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
+  };
+  const Bytes data = "data" + u32(8) + Bytes(8, '\x10');
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* why; // nullptr: a sound
+  };
+  const std::vector<Case> cases = {
+      {"MP3 frames", frames(3), nullptr},
+      {"MP3 after an ID3 tag", id3(Bytes("\x00\x00\x00\x14", 4)) + frames(2), nullptr},
+      {"one MP3 frame alone", frames(1), nullptr},
+      {"WAV", wav(fmt(1, 1, 2, 16) + data), nullptr},
+      {"nothing", "", "too short"},
+      {"text", "this is no sound at all", "neither an MP3 nor a WAV"},
+      {"an ID3 tag with a bad size", id3(Bytes("\x00\x00\x80\x14", 4)) + frames(2), "bad size"},
+      {"an ID3 tag and nothing after", id3(Bytes("\x00\x00\x00\x14", 4)), "no sound after"},
+      {"an ID3 tag and text", id3(Bytes("\x00\x00\x00\x14", 4)) + "no frames here, just words",
+       "no MPEG audio frame"},
+      {"a reserved layer", frames(3, "\xff\xf9\x90\x64"), "neither"},
+      {"a bad bitrate", frames(3, "\xff\xfb\xf0\x64"), "neither"},
+      {"a frame followed by no frame",
+       Bytes("\xff\xfb\x90\x64") + Bytes(413, '\x55') + Bytes(900, 'x'), "neither"},
+      {"RIFF but not WAVE", "RIFF" + u32(4) + "AVI ", "not a WAV"},
+      {"WAV data before its format", wav(data + fmt(1, 1, 2, 16)), "before its format"},
+      {"WAV block that does not fit its samples", wav(fmt(1, 2, 2, 16) + data), "do not agree"},
+      {"WAV of no channels", wav(fmt(1, 0, 2, 16) + data), "0 channels"},
+      {"WAV of another encoding", wav(fmt(0x55, 1, 2, 16) + data), "does not play"},
+      {"WAV chunk past the end", wav("LIST" + u32(5000) + "abcd" + data), "past the end"},
+      {"WAV without data", wav(fmt(1, 1, 2, 16)), "no data chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    const bool ok = sdl::checkSoundHeader(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                          c.bytes.size(), c.bytes.size(), why);
+    if (!c.why) {
+      EXPECT_TRUE(ok) << why;
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
+
+  int sounds = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(LUMARELLE_SOURCE_DIR "/content")) {
+    const auto ext = e.path().extension();
+    if (ext != ".mp3" && ext != ".wav") continue;
+    ++sounds;
+    std::string why;
+    EXPECT_TRUE(sdl::checkSoundFile(e.path().string(), why)) << e.path() << ": " << why;
+  }
+  EXPECT_GT(sounds, 0);
 }
 
 TEST_F(AudioOnDummyDevice, MusicLoopsWithItsVolume) {

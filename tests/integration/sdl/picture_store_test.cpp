@@ -120,6 +120,28 @@ TEST_F(Pictures, AFileIsDecodedOncePerRunUntilItChanges) {
   r->releaseTexture(c->id);
 }
 
+TEST_F(Pictures, PicturesWantedAgainOutlastThoseOneScreenUsed) {
+  for (const char* name : {"shared.png", "first.png", "second.png"})
+    writePicture(root_ / name, 8, 8, [](int, int) { return kGreen; });
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  auto use = [&](const char* name) {
+    auto t = r->loadTexture(path(name));
+    ASSERT_TRUE(t) << name;
+    r->releaseTexture(t->id);
+  };
+  use("shared.png"); // one screen, then another: wanted again
+  use("shared.png");
+  use("first.png"); // used once each, and more lately
+  use("second.png");
+  EXPECT_EQ(r->storeFigures().decoded, 3);
+  r->setStoreLimit(8 * 8 * 4);
+  EXPECT_EQ(r->storeFigures().bytes, std::size_t(8 * 8 * 4));
+  use("shared.png");
+  EXPECT_EQ(r->storeFigures().decoded, 3);
+  use("first.png");
+  EXPECT_EQ(r->storeFigures().decoded, 4);
+}
+
 TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
   std::vector<std::string> lines;
   eng::setLogSink([&](const std::string& l) { lines.push_back(l); });

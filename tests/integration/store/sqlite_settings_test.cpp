@@ -353,6 +353,53 @@ TEST_F(SqliteStoreFailingDisk, AStoreThatStopsTakingWritesGoesOnInMemoryFromItsV
   }
 }
 
+// A store that keeps a write-ahead log, copied without it or closed cleanly,
+// in a folder the game cannot write: SQLite cannot make the shared-memory file
+// it reads such a file with, so the file is read as it stands.
+TEST_F(SqliteStoreFailingDisk, AWriteAheadLogFileAloneInAFolderThatTakesNoWritesIsReadAsItStands) {
+  const std::string file = path("settings.db");
+  {
+    auto store = openSqliteSettings(file);
+    for (int i = 0; i < 22; ++i) {
+      const std::string key = "key" + std::to_string(i);
+      ASSERT_TRUE(i % 3 == 0   ? store->writeBool(key, i % 2 == 0)
+                  : i % 3 == 1 ? store->writeInt(key, i * 100)
+                               : store->writeString(key, "value " + std::to_string(i)));
+    }
+  }
+  const std::string original = readBytes(file);
+  ASSERT_GT(original.size(), 19u);
+  ASSERT_EQ(original[18], 2) << "the store keeps a write-ahead log";
+  ASSERT_FALSE(fs::exists(file + "-wal"));
+  ASSERT_FALSE(fs::exists(file + "-shm"));
+
+  failing::failingDisk().readOnlyFolder = true;
+  logLines_.clear();
+  auto store = openSqliteSettings(file, failing::kFailingDisk);
+  for (int i = 0; i < 22; ++i) {
+    SCOPED_TRACE(i);
+    const std::string key = "key" + std::to_string(i);
+    if (i % 3 == 0)
+      EXPECT_EQ(store->readBool(key), i % 2 == 0);
+    else if (i % 3 == 1)
+      EXPECT_EQ(store->readInt(key), i * 100);
+    else
+      EXPECT_EQ(store->readString(key), "value " + std::to_string(i));
+  }
+  EXPECT_EQ(loggedCount("in memory"), 1);
+  EXPECT_TRUE(logged("as it stands"));
+  EXPECT_TRUE(logged("22 values"));
+  EXPECT_FALSE(store->memoryReason().empty());
+  // Writes go on in memory; the file stays as it was, with nothing beside it.
+  EXPECT_TRUE(store->writeInt("key1", 5));
+  EXPECT_EQ(store->readInt("key1"), 5);
+  store.reset();
+  EXPECT_EQ(readBytes(file), original);
+  EXPECT_FALSE(fs::exists(file + "-wal"));
+  EXPECT_FALSE(fs::exists(file + "-shm"));
+  EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+}
+
 TEST_F(SqliteStoreFailingDisk, TransientReadErrorsAreTriedAgainAndNeverMoveTheFile) {
   const std::string file = path("settings.db");
   {

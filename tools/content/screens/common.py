@@ -96,7 +96,7 @@ def particle_files(ctx):
     # even a short tap that hits nothing answers with a burst a child sees.
     ctx.particles("particles/tinyExp.plist", burst(
         count=60, life=0.55, duration=-1, speed=110, size=40, end_size=8,
-        colors=((1, 0.35, 0.7), (0.6, 0.45, 1)), gravity=(0, -60), area=(8, 8),
+        colors=((1, 0.68, 0.15), (0.75, 0.35, 1)), gravity=(0, -60), area=(8, 8),
         additive=False, spin=(0, 270)))
     ctx.particles("particles/dressExp.plist", burst(
         count=70, life=1.1, duration=0.35, speed=300, size=28, spread=80, gravity=(0, -300),

@@ -8,6 +8,7 @@ board in by itself before its stars fill. "enter" alone does the drop.
 
 import art
 import csb
+import levels
 import sound as snd
 from art import Canvas
 from screens.common import burst
@@ -28,7 +29,7 @@ def build(ctx):
     ctx.picture("levelup/home.png", art.round_button(120, art.SKY, "home"))
     ctx.picture("levelup/refresh.png", art.round_button(120, art.ORANGE, "refresh"))
     ctx.picture("levelup/next.png", art.round_button(120, art.GREEN, "next"))
-    for n in range(1, 11):
+    for n in range(1, len(levels.CLASSES) + 1):
         ctx.picture(f"levelupNumebrs/{n}.png", digits(n))
     ctx.particles("particles/levelStar.plist", burst(count=50, life=0.8, duration=0.3,
                                                      speed=240, size=30))

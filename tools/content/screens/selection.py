@@ -1,5 +1,5 @@
-"""The level map: islands in a blue sea joined by a sandy path with ten
-numbered level buttons, balloons in the corners and four dolphins jumping.
+"""The level map: islands in a blue sea joined by a sandy path with a
+numbered button for each level, balloons in the corners and four dolphins jumping.
 
 The buttons stand where the selection's hint table points: row v of the
 table (hand and star) marks level v + 1, so each button sits just under its
@@ -11,24 +11,15 @@ import math
 import art
 import csb
 import kit
+import levels
 from art import Canvas
 from PIL import Image
 
 W, H = 640, 960
 
-# The hint table: row v -> (hand node position, star position).
-HINTS = [
-    ((342.03, 241.30), (379.47, 78.35)),
-    ((165.58, 311.64), (201.99, 162.05)),
-    ((89.79, 423.81), (134.27, 269.09)),
-    ((48.86, 660.28), (80.75, 506.11)),
-    ((248.95, 760.33), (286.09, 595.67)),
-    ((112.52, 924.04), (148.47, 769.34)),
-    ((347.48, 974.06), (323.23, 887.30)),
-    ((477.84, 934.65), (514.37, 772.61)),
-    ((442.11, 555.90), (476.14, 391.42)),
-    ((419.24, 348.66), (460.85, 187.17)),
-]
+# The hint table, from the game's level table: row v -> (hand node
+# position, star position).
+HINTS = levels.HINTS
 STAR_DROP = 18   # a button's centre lies this far under its star
 BUTTON_D = 96
 
@@ -56,7 +47,7 @@ BALLOONS = [((44, 805), art.RED), ((596, 795), art.SUN), ((52, 40), art.LILAC),
 def build(ctx):
     centres = button_centres()
     ctx.picture("selection/map.png", sea_map(centres))
-    for n in range(1, 11):
+    for n in range(1, len(HINTS) + 1):
         ctx.picture(f"selection/btn{n}.png", level_button(n))
     ctx.picture("selection/indiStar.png", art.star_picture(156, art.SUN, face=False))
     next_mark_pictures(ctx)
@@ -78,7 +69,7 @@ def build(ctx):
 
     tl = csb.Timeline()
     tl.animation("ButtonAni", 0, 90)
-    for n in range(1, 11):
+    for n in range(1, len(HINTS) + 1):
         s = 1 + (n - 1) * 4
         tl.track(f"btn{n}", "scale", [(0, 1), (s, 1), (s + 22, 1.08, "inout"),
                                       (s + 44, 1, "inout"), (90, 1)])

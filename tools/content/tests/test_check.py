@@ -8,18 +8,21 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import check  # noqa: E402
+import levels  # noqa: E402
+
+LEVELS = levels.CLASSES
 
 
 def enter(name):
     return {"event": "scene", "phase": "enter", "name": name}
 
 
-def story(levels=range(1, 11), popups=range(1, 10), ends=1):
+def story(levels=range(1, len(LEVELS) + 1), popups=range(1, len(LEVELS)), ends=1):
     """Launch, menu and map, then each level followed by its popup."""
     recs = [enter("Policy"), enter("MainMenu"), enter("GamePlaySceneSelection")]
     for n in levels:
-        recs.append(enter(check.LEVEL_CLASSES[n - 1]))
-        recs.append({"event": "scene", "phase": "ready", "name": check.LEVEL_CLASSES[n - 1]})
+        recs.append(enter(LEVELS[n - 1]))
+        recs.append({"event": "scene", "phase": "ready", "name": LEVELS[n - 1]})
         if n in popups:
             recs.append({"event": "popup", "level": n, "rating": 1})
     recs += [{"event": "endpanel"}] * ends
@@ -28,28 +31,28 @@ def story(levels=range(1, 11), popups=range(1, 10), ends=1):
 
 class StoryTest(unittest.TestCase):
     def test_the_whole_story_passes(self):
-        self.assertEqual(check.story_faults(story()), [])
+        self.assertEqual(check.story_faults(story(), LEVELS), [])
 
     def test_faults_are_named(self):
         back_to_map = story()
         at = back_to_map.index(enter("GamePlaySceneSpa"))
         back_to_map.insert(at, enter("GamePlaySceneSelection"))
         cases = [
-            ("a level left out", story(levels=[n for n in range(1, 11) if n != 4],
-                                       popups=[n for n in range(1, 10) if n != 4]),
+            ("a level left out", story(levels=[n for n in range(1, len(LEVELS) + 1) if n != 4],
+                                       popups=[n for n in range(1, len(LEVELS)) if n != 4]),
              ["levels entered", "popups", "level 5 entered after popup 3"]),
             ("no end panel", story(ends=0), ["0 end panels"]),
             ("two end panels", story(ends=2), ["2 end panels"]),
-            ("a popup missing", story(popups=[n for n in range(1, 10) if n != 6]),
+            ("a popup missing", story(popups=[n for n in range(1, len(LEVELS)) if n != 6]),
              ["popups", "level 7 entered after level 6"]),
         ]
         for name, records, expected in cases:
             with self.subTest(name):
-                text = "\n".join(check.story_faults(records))
+                text = "\n".join(check.story_faults(records, LEVELS))
                 for part in expected:
                     self.assertIn(part, text)
         # In order with every popup, but level 4 was started from the map.
-        self.assertEqual(check.story_faults(back_to_map),
+        self.assertEqual(check.story_faults(back_to_map, LEVELS),
                          ["level 4 entered after screen GamePlaySceneSelection"])
 
 

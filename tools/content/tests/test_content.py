@@ -23,6 +23,7 @@ REPO = TOOLS.parent.parent
 sys.path.insert(0, str(TOOLS))
 
 import csb  # noqa: E402
+import levels  # noqa: E402
 import kit  # noqa: E402
 import preview  # noqa: E402
 
@@ -210,7 +211,7 @@ class Pack(unittest.TestCase):
                                 f"tip {tip} misses btn{v + 1} {box}")
                 hb = preview.world_box(self.pack, root, "HandPointer/hand")
                 self.assertLessEqual(hb[3], 960, "hand cut off at the top")
-        for n in range(1, 11):
+        for n in range(1, len(levels.HINTS) + 1):
             self.assertTrue(inside(preview.world_box(self.pack, root, f"btn{n}")), f"btn{n}")
 
 
