@@ -28,10 +28,13 @@ define configure
 endef
 
 # On a terminal Ninja keeps to one status line; elsewhere (CI, a log) it
-# prints only what the compiler says, not a line per step.
+# prints only what the compiler says, not a line per step, and nothing when
+# the tree is up to date.
 define compile
 	@if [ -t 1 ]; then cmake --build --preset $(1) -j $(JOBS) $(2); \
-	else cmake --build --preset $(1) -j $(JOBS) $(2) -- --quiet; fi
+	else out="$$(cmake --build --preset $(1) -j $(JOBS) $(2) -- --quiet 2>&1)"; status=$$?; \
+	  [ -z "$$out" ] || printf '%s\n' "$$out" | grep -v -x 'ninja: no work to do.' || true; \
+	  exit $$status; fi
 endef
 
 build: deps

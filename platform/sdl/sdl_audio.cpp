@@ -107,8 +107,8 @@ SdlAudio::~SdlAudio() {
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   if (music_) Mix_FreeMusic(music_);
-  for (auto& [path, c] : chunks_)
-    if (c) Mix_FreeChunk(c);
+  for (auto& [path, e] : chunks_)
+    if (e.chunk) Mix_FreeChunk(e.chunk);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -146,7 +146,10 @@ void SdlAudio::setMusicVolume(float volume) {
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
   auto it = chunks_.find(path);
-  if (it != chunks_.end()) return it->second;
+  if (it != chunks_.end()) {
+    if (it->second.chunk) recent_.splice(recent_.end(), recent_, it->second.recent);
+    return it->second.chunk;
+  }
   // Our own look at the header first: the decoders only see files that are
   // what they claim to be.
   std::string why;
@@ -155,8 +158,37 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     eng::log("sound cannot be played: %s (%s)", path.c_str(), why.c_str());
   else if (!(c = Mix_LoadWAV(path.c_str())))
     eng::log("sound cannot be played: %s (%s)", path.c_str(), Mix_GetError());
-  chunks_[path] = c;
+  Effect& e = chunks_[path];
+  e.chunk = c;
+  if (!c) return nullptr;
+  e.recent = recent_.insert(recent_.end(), path);
+  chunkBytes_ += c->alen;
+  trimEffects();
   return c;
+}
+
+void SdlAudio::trimEffects() {
+  if (chunkBytes_ <= kEffectBytesLimit) return;
+  const int channels = Mix_AllocateChannels(-1);
+  auto playing = [&](Mix_Chunk* c) {
+    for (int ch = 0; ch < channels; ++ch)
+      if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+    return false;
+  };
+  // The newest (about to be played) stays whatever its size.
+  for (auto it = recent_.begin();
+       chunkBytes_ > kEffectBytesLimit && std::next(it) != recent_.end();) {
+    auto found = chunks_.find(*it);
+    Mix_Chunk* c = found->second.chunk;
+    if (playing(c)) {
+      ++it;
+      continue;
+    }
+    chunkBytes_ -= c->alen;
+    Mix_FreeChunk(c);
+    chunks_.erase(found);
+    it = recent_.erase(it);
+  }
 }
 
 void SdlAudio::playEffect(const std::string& path, bool loop) {

@@ -1,11 +1,14 @@
 // Sound on SDL_mixer: background music (looped, with a volume, playing on
 // across scene changes) and fire-and-forget effects on a pool of channels.
-// Decoded effects are kept by path. A file that cannot be opened or decoded
+// Decoded effects are kept by path, up to a byte limit (a whole game's voices
+// and effects decoded are some 30 MB): beyond it the effects played longest
+// ago go, never one still playing. A file that cannot be opened or decoded
 // plays nothing and is logged once.
 #pragma once
 
 #include "engine/services.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,13 +47,24 @@ public:
   bool musicPlaying() const;
   float musicVolume() const;
   int effectsPlaying() const;
+  // Decoded effects kept, and their bytes.
+  std::size_t effectsKept() const { return recent_.size(); }
+  std::size_t effectBytes() const { return chunkBytes_; }
+  static constexpr std::size_t kEffectBytesLimit = 8u * 1024 * 1024;
 
 private:
   SdlAudio() = default;
   Mix_Chunk* chunk(const std::string& path);
+  void trimEffects();
 
   Mix_Music* music_ = nullptr;
-  std::map<std::string, Mix_Chunk*> chunks_; // nullptr: known to be unplayable
+  struct Effect {
+    Mix_Chunk* chunk = nullptr; // nullptr: known to be unplayable
+    std::list<std::string>::iterator recent;
+  };
+  std::map<std::string, Effect> chunks_;
+  std::list<std::string> recent_; // decoded effects, played longest ago first
+  std::size_t chunkBytes_ = 0;
 };
 
 } // namespace sdl

@@ -137,7 +137,9 @@ public:
   };
   StoreFigures storeFigures() const;
   void setStoreLimit(std::size_t bytes);
-  static constexpr std::size_t kDefaultStoreLimit = 96u * 1024 * 1024;
+  // A window keeps what the screens share and the last screen or two; a
+  // whole game's pictures would be some 95 MB more of the renderer's memory.
+  static constexpr std::size_t kDefaultStoreLimit = 32u * 1024 * 1024;
   // Offscreen frames are drawn only for captures and screenshots, so few
   // pictures are worth keeping once drawn.
   static constexpr std::size_t kOffscreenStoreLimit = 16u * 1024 * 1024;

@@ -462,6 +462,9 @@ void BM_PictureStore(benchmark::State& state) {
   state.counters["pictures"] = double(f.pictures);
   state.counters["decoded_first_pass"] = double(decodedOnce);
   state.counters["decoded_both_passes"] = double(f.decoded);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = usage.ru_maxrss / 1024.0; // this process alone in bench.sh
   state.SetLabel(windowLabel(h));
 }
 BENCHMARK(BM_PictureStore)

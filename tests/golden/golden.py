@@ -83,8 +83,7 @@ def take(binary, content, work, jobs):
     """Plays the runs; returns ({picture name: path}, [problems])."""
     listed = subprocess.run([binary, "--list-walkthroughs"], stdout=subprocess.PIPE, text=True,
                             timeout=60).stdout.split()
-    # There are no more levels than walkthroughs; --level refuses a number past the last
-    # level at once, before any scene.
+    # There are no more levels than walkthroughs.
     runs = [("level%d" % n, ["--level", str(n), "--until", "levelup"])
             for n in range(1, len(listed) + 1)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -104,11 +103,11 @@ def take(binary, content, work, jobs):
         futures += [submit(*r) for r in reversed(runs[2:])]  # the last level plays longest
         done = [(name,) + f.result() for name, f in futures]
 
+    # A number past the last level is refused (status 2) before any scene.
+    done = [d for d in done if d[0] == "start" or d[2] or d[1] != 2]
     levels = {scenes[0] for name, _, scenes, _ in done if name != "start" and scenes}
     wanted, problems = {}, []
     for name, status, scenes, steps in done:
-        if name != "start" and not scenes:
-            continue  # past the last level
         if not scenes:
             problems.append("the %s run entered no screen (status %s, log %s)" %
                             (name, status, os.path.join(work, name, "log.txt")))

@@ -219,13 +219,9 @@ TEST_F(Level4Test, LeavingStopsTheLevelsChainsAndLoopedSounds) {
   tapRow("steamer");
   h->advance(1); // the puff loops now
   ASSERT_TRUE(h->played("sounds/steamer.mp3"));
-  auto popup = LevelUp::createLevelUp(nullptr, level(), 4);
-  ASSERT_NE(popup, nullptr);
-  level()->addChild(popup, 20);
-  popup->showLevel();
-  h->advance(3);
-  h->clearTrace();
-  h->tap(centre(popup->panel()->getChildByName("next")));
+  eng::Node* next = settledLevelUpNext(4);
+  ASSERT_NE(next, nullptr);
+  h->tap(centre(next));
   h->advance(8); // past the chain's own stop, 6.5 s after the puff began
   auto enter = h->first("scene", [](const eng::TraceRecord& r) {
     return r.str("name") == levels::className(5) && r.str("phase") == "enter";
@@ -239,13 +235,9 @@ TEST_F(Level4Test, LeavingStopsTheLevelsChainsAndLoopedSounds) {
 
 // The level-up popup of level 3 leads on to this level.
 TEST_F(Level4Test, LevelThreePopupNextStartsTheSpa) {
-  auto popup = LevelUp::createLevelUp(nullptr, level(), 3);
-  ASSERT_NE(popup, nullptr);
-  level()->addChild(popup, 20);
-  popup->showLevel();
-  h->advance(3);
-  h->clearTrace();
-  h->tap(centre(popup->panel()->getChildByName("next")));
+  eng::Node* next = settledLevelUpNext(3);
+  ASSERT_NE(next, nullptr);
+  h->tap(centre(next));
   ASSERT_TRUE(h->advanceUntilEvent(
       "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 3));
   EXPECT_NE(level(), nullptr);

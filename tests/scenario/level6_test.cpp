@@ -277,13 +277,9 @@ TEST_F(Level6Test, HomeStoresSixAndLevelFivesPopupAndNextLeadHere) {
   h->run(screens::level(6));
   h->advance(1);
   ASSERT_NE(level(), nullptr);
-  auto popup = LevelUp::createLevelUp(nullptr, level(), 5);
-  ASSERT_NE(popup, nullptr);
-  level()->addChild(popup, 20);
-  popup->showLevel();
-  h->advance(3);
-  h->clearTrace();
-  h->tap(centre(popup->panel()->getChildByName("next")));
+  eng::Node* next = settledLevelUpNext(5);
+  ASSERT_NE(next, nullptr);
+  h->tap(centre(next));
   ASSERT_TRUE(h->advanceUntilEvent(
       "scene", [](const eng::TraceRecord& r) { return r.str("phase") == "ready"; }, 3));
   EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {

@@ -10,6 +10,7 @@
 #include "levels/LevelBase.h"
 #include "levels/Levels.h"
 #include "screens/GamePlaySceneSelection.h"
+#include "screens/LevelUp.h"
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 
@@ -84,6 +85,17 @@ template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
     ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled; }, seconds)) << label;
   }
   eng::Vec2 centre(const eng::Node* n) { return LevelBase::centreInWorld(n); }
+  // The level-up popup of level n over this level, shown and settled, with
+  // the trace cleared; its "next" button is then ready for a tap.
+  eng::Node* settledLevelUpNext(int n) {
+    auto popup = LevelUp::createLevelUp(nullptr, level(), n);
+    if (!popup) return nullptr;
+    level()->addChild(popup, 20);
+    popup->showLevel();
+    h->advance(3);
+    h->clearTrace();
+    return popup->panel()->getChildByName("next");
+  }
   void tapRow(const std::string& label) { h->tap(centre(row(label).node)); }
 
   // Waits for the row, picks its item up and brings it onto `at` (the first

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +68,32 @@ TEST_F(AudioOnDummyDevice, EffectsPlayAndStopTogether) {
   EXPECT_EQ(audio->effectsPlaying(), 2);
   audio->stopAllEffects();
   EXPECT_EQ(audio->effectsPlaying(), 0);
+}
+
+// A whole game's effects do not all stay decoded: those played longest ago
+// go beyond the limit, but never one still playing.
+TEST_F(AudioOnDummyDevice, DecodedEffectsStayWithinTheirLimitAndNoneThatPlaysGoes) {
+  auto backend = sdl::SdlAudio::create();
+  auto* audio = dynamic_cast<sdl::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr) << "the dummy driver should open";
+  std::vector<std::string> files;
+  for (int i = 0; i < 12; ++i) {
+    files.push_back((root_ / ("effect" + std::to_string(i) + ".wav")).string());
+    writeWav(files.back(), 12.0);
+  }
+  audio->playEffect(files[0], true); // on the first channel all along
+  std::size_t one = audio->effectBytes();
+  ASSERT_GT(one, 0u);
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    audio->playEffect(files[i], false);
+    for (int ch = 1; ch < Mix_AllocateChannels(-1); ++ch) Mix_HaltChannel(ch);
+    EXPECT_LE(audio->effectBytes(), std::max(sdl::SdlAudio::kEffectBytesLimit, 2 * one));
+  }
+  EXPECT_LT(audio->effectsKept(), files.size());
+  EXPECT_EQ(audio->effectsPlaying(), 1); // the looped one plays on
+  // One that went is decoded again when played again.
+  audio->playEffect(files[1], false);
+  EXPECT_EQ(audio->effectsPlaying(), 2);
 }
 
 TEST_F(AudioOnDummyDevice, MissingOrBrokenFilesPlayNothingAndAreLoggedOnce) {
