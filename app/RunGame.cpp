@@ -117,6 +117,19 @@ const std::vector<RunOption>& runOptionTable() {
          return true;
        }},
       {"--autoplay", nullptr, nullptr, "play by the walkthroughs", SWITCH_OPTION(autoplay)},
+      {"--autoplay-wait", "S", "0",
+       "the walkthroughs wait S seconds of game time before each step\n"
+       "(as a child who takes their time: idle nudges come)",
+       [](RunOptions& o, const std::string& v, std::string& error) {
+         char* end = nullptr;
+         double s = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end || !(s >= 0) || s > 3600)
+           return error = "--autoplay-wait takes seconds from 0 to 3600, not \"" + v + "\"", false;
+         o.autoplayWait = s;
+         return true;
+       }},
+      {"--no-idle-hints", nullptr, nullptr,
+       "store idleHints off: no hand comes back to a child who waits", SWITCH_OPTION(noIdleHints)},
       {"--parental-gate", nullptr, nullptr,
        "links that leave the game ask a grown-up first (stored as the\n"
        "setting parentalGate, so later runs keep asking)",
@@ -357,6 +370,9 @@ public:
   // it is taken: <screen>-<nn>-ready.png (the hint hand, the waiting item).
   void step(const std::string& screen, int index) { save(screen, index + 1); }
   void ready(const std::string& screen, int index) { save(screen, index + 1, "-ready"); }
+  // With --autoplay-wait, once the wait is over: <screen>-<nn>-waited.png
+  // (what a child who waited sees: the idle nudge).
+  void waited(const std::string& screen, int index) { save(screen, index + 1, "-waited"); }
 
 private:
   void save(const std::string& screen, int n, const char* tag = "") {
@@ -603,6 +619,7 @@ int runGame(const RunOptions& given) {
 #endif
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
+  if (o.noIdleHints) d.settings().setBoolForKey("idleHints", false);
   if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, true);
 
   auto* app = AppDelegate::nativeStart();
@@ -631,6 +648,11 @@ int runGame(const RunOptions& given) {
     plainMonkey = std::make_unique<monkey::Monkey>(o.monkey, seed);
   } else if ((o.autoplay || shots) && !replayer) {
     player = std::make_unique<autoplay::Player>(onStep, onReady);
+    player->setWaitBeforeEachStep(o.autoplayWait);
+    if (shots)
+      player->setOnWaited([&shots](const std::string& screen, int index, const std::string&) {
+        shots->waited(screen, index);
+      });
   }
   if (recorder)
     d.setInputObserver([&recorder](const eng::Director::Input& in) {

@@ -17,8 +17,10 @@ struct RunOptions {
   bool parentalGate = false; // store "parentalGate" = true: links ask a grown-up first
   int level = 0;             // start at this level (0 = the start sequence)
   bool autoplay = false;
-  std::string until;   // a layer class, "levelup" or "endpanel"
-  double seconds = -1; // game seconds, -1 = no limit
+  double autoplayWait = 0;  // game seconds the walkthrough waits before each step
+  bool noIdleHints = false; // stores idleHints = false: no idle nudge
+  std::string until;        // a layer class, "levelup" or "endpanel"
+  double seconds = -1;      // game seconds, -1 = no limit
   std::string trace;
   std::string shots;
   long monkey = 0;

@@ -95,7 +95,10 @@ void Player::frame() {
   constexpr int kMoveFrames = 10;
   switch (phase_) {
   case Phase::Waiting:
-    if (step.ready && !step.ready(layer)) return;
+    if (step.ready && !step.ready(layer)) {
+      offeredAt_ = -1;
+      return;
+    }
     if (!announced_) {
       // The step is offered: what the child sees now (the hint hand, the
       // item waiting) is worth a picture before anything is touched.
@@ -105,6 +108,13 @@ void Player::frame() {
         return;
       }
     }
+    if (wait_ > 0) {
+      // A child who takes their time: nothing touched for a while.
+      if (offeredAt_ < 0) offeredAt_ = d.getGameTime();
+      if (d.getGameTime() - offeredAt_ < wait_ - 1e-9) return;
+      if (onWaited_) onWaited_(screen_, int(index_), step.label);
+    }
+    offeredAt_ = -1;
     if (step.kind == Step::Kind::Back) {
       d.queueKey(eng::KeyCode::Back, true);
       d.queueKey(eng::KeyCode::Back, false);

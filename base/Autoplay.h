@@ -55,6 +55,11 @@ public:
   // offered, before the player touches anything.
   explicit Player(StepHook onStep = {}, StepHook onReady = {});
   void frame();
+  // Game seconds the player waits, once a step is offered, before it takes
+  // it (0: at once). The wait starts again when the step stops being offered.
+  void setWaitBeforeEachStep(double seconds) { wait_ = seconds; }
+  // Runs when such a wait is over, just before the step is taken.
+  void setOnWaited(StepHook hook) { onWaited_ = std::move(hook); }
   // A step's touch is under way (pressed and not yet released).
   bool touching() const { return phase_ != Phase::Waiting && phase_ != Phase::Checking; }
   // The longest rub before the player gives up on it, in moves.
@@ -79,12 +84,14 @@ private:
   Phase phase_ = Phase::Waiting;
   int moveFrame_ = 0;
   bool announced_ = false;
+  double wait_ = 0;
+  double offeredAt_ = -1;        // game time the waiting step was first seen offered
   bool pressJustQueued_ = false; // the touch-down goes out this frame
   bool reachedScreen_ = true;    // the step's touch-down was taken by the screen
   int checkFrames_ = 0;
   int retries_ = 0; // of the current step
   eng::Vec2 from_, to_;
-  StepHook onStep_, onReady_;
+  StepHook onStep_, onReady_, onWaited_;
 };
 
 // The running scene's layer (its first named child).

@@ -71,7 +71,19 @@ const PlayerAction* LevelBase::findAction(const std::string& label) const {
 }
 
 void LevelBase::offer(PlayerAction& a, bool on) {
+  bool offered = on && !a.enabled;
   a.enabled = on;
+  // What the child is asked to do now, and where: guidance is measured
+  // against these records.
+  if (offered) {
+    eng::Rect b = boxInLayer(a.node);
+    char box[96];
+    std::snprintf(box, sizeof box, "[%.1f,%.1f,%.1f,%.1f]", b.origin.x, b.origin.y, b.size.width,
+                  b.size.height);
+    eng::trace("offer", {{"label", a.label},
+                         {"level", std::int64_t(layout_.number)},
+                         {"box", eng::TraceJson{box}}});
+  }
 }
 
 LevelBase::Step LevelBase::enable(const std::string& label) {
@@ -88,6 +100,7 @@ bool LevelBase::touchActions(eng::Vec2 p) {
     if (!a.enabled || a.dragging || !hits(a.node, p)) continue;
     hit = true;
     touchedSomething_ = true;
+    if (!touchedRow_) touchedRow_ = &a;
     takeAction(a);
     if (a.endsTests) break;
   }

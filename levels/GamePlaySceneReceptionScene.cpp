@@ -262,6 +262,7 @@ bool GamePlaySceneReceptionScene::init(eng::PhysicsWorld* world) {
   addChild(overlay, 1);
   handMove_ = overlay.get();
   handMoveTimeline_ = attachTimeline(handMove_, "ReceptionHandMove.csb");
+  watchHint(lookup(handMove_, "Hand"));
   attachTimeline(lookup(sceneRoot_, "ClockBg"), "ReceptionClock.csb")->play("ClockAni", true);
   attachTimeline(lookup(sceneRoot_, "Sk2"), "DecorSk2.csb")->play("Breath", true);
   attachTimeline(lookup(sceneRoot_, "girl1"), "Girl1.csb")->play("Breath", true);

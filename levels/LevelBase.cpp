@@ -127,6 +127,9 @@ void LevelBase::LoadButton() {
 
 void LevelBase::onEnter() {
   loadAd::onEnter();
+  // Read, never written, in play: the grown-ups' choice from outside.
+  idleHints_ = eng::Director::instance().settings().getBoolForKey(kIdleHintsKey, true);
+  scheduleUpdate();
   if (auto dialog = exitMenu::createExitMenu(nullptr, this)) addChild(dialog, 100);
 }
 
@@ -150,7 +153,7 @@ bool LevelBase::meets(const eng::Node* a, const eng::Node* b) const {
   return layerspace::meet(this, a, b);
 }
 
-bool LevelBase::onTouchBegan(eng::Vec2 location) {
+bool LevelBase::touchBegan(eng::Vec2 location) {
   if (!isSceneTouchEnable()) return false;
   eng::Vec2 p = convertToNodeSpace(location);
   if (busy_ || capturing_) return false;

@@ -87,6 +87,9 @@ public:
 
   void onEnter() override;
   void onEnterTransitionDidFinish() override;
+  // Each frame: what guides the child is traced, and the idle nudge comes
+  // and goes.
+  void update(double dt) override;
   // Whatever leaves the level (home, next, the level-up popup's buttons, an
   // end panel, a photo screen) ends its story here, as the fade begins: no
   // chain of this level runs on, and a sound it left looping stops, so the
@@ -103,6 +106,14 @@ public:
   eng::Node* nextButton() const { return nextButton_; }
   eng::ParticleSystem* touchSparkle() const { return sparkle_; }
   bool isBusy() const { return busy_; }
+  // The idle nudge: a hand (or, where no hand fits, a pulsing ring) that
+  // points at the first enabled row's item once the child has touched
+  // nothing for kIdleSeconds while the level waits and no hint shows. It is
+  // not part of the story: no sound, no setting, no chain.
+  static constexpr double kIdleSeconds = 8;
+  static constexpr const char* kIdleHintsKey = "idleHints"; // stored; on unless false
+  eng::Node* idleNudge() const { return nudge_; }
+  bool idleNudgeShown() const { return nudgeShown_; }
   // A touch would reach the level now: its touches are on, it is not busy,
   // no photo is being taken and the loading screen has gone (walkthroughs
   // wait for this before each step).
@@ -171,6 +182,10 @@ protected:
   // a row was hit.
   bool touchActions(eng::Vec2 point);
 
+  // A second hint hand of the level's own (the kit's hand node: fingertip at
+  // the bottom of its box), traced as the story's hint while it shows.
+  void watchHint(eng::Node* hand) { otherHints_.push_back({hand, {}, {}}); }
+
   // ---- the level's own moments
   virtual void startLevel() {}
   // After the common gate, home, next, photo and sparkle. By default the
@@ -218,6 +233,22 @@ protected:
 private:
   // Some row is enabled: the level waits for the child.
   bool waitsForTheChild() const;
+  // What guides the child (Guidance.cpp): the hint and touch records, the
+  // idle nudge.
+  struct PointedAt {
+    bool shown = false;
+    eng::Rect box;
+  };
+  bool touchBegan(eng::Vec2 location);
+  void traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source);
+  void watchStoryHint();
+  void watchIdle(double dt);
+  bool nudgeMayShow();
+  void showNudge();
+  void hideNudge();
+  // The box of what a point (layer space) marks: an enabled row's item or
+  // drop zone under it, else a small box round the point.
+  eng::Rect pointedBox(eng::Vec2 p) const;
   // The rows' touch handling (ActionTable.cpp, Rubbing.cpp).
   void takeAction(PlayerAction& a);
   void holdRest(PlayerAction& a);
@@ -241,6 +272,28 @@ private:
   // The level's own walkthrough steps, each with the step it follows.
   std::vector<std::pair<autoplay::Step, std::string>> walkSteps_;
   std::map<const eng::Node*, eng::TimelinePtr> timelines_; // by the node they run on
+
+  const PlayerAction* touchedRow_ = nullptr; // the row the touch being handled reached
+  struct WatchedHint {
+    eng::Node* hand = nullptr;
+    PointedAt at;
+    eng::Vec2 tip;
+  };
+  void watchHintHand(WatchedHint& w);
+  WatchedHint storyHint_;
+  std::vector<WatchedHint> otherHints_;
+  PointedAt idleHint_;
+  bool idleHints_ = true;
+  double idleFor_ = 0;
+  eng::Node* nudge_ = nullptr;     // the idle hand
+  eng::Node* nudgeRing_ = nullptr; // the idle pulse, where no hand fits
+  bool nudgeShown_ = false;
+  // Where the child is in the story's order of steps (the walk order): the
+  // nudge points at what comes next.
+  int storyAt_ = -1;
+  std::vector<std::string> storyOrder_; // the walkthrough's labels, made once
+  const std::vector<std::string>& storyOrder();
+  const PlayerAction* nextForTheChild();
 };
 
 template <class L> std::shared_ptr<eng::Scene> LevelBase::makeLevelScene() {

@@ -113,6 +113,49 @@ def story_faults(records, levels):
     return faults
 
 
+def overlaps(a, b):
+    """Whether two [x, y, w, h] boxes share some area."""
+    return (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
+            a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
+
+
+def unguided_steps(records):
+    """Steps a child is not shown: for each `offer` that a touch later takes
+    (a `touch` whose row is the offered label), a hint whose box overlaps the
+    offered box must point there between the offer and that touch (or already
+    point there when the row is offered). A row offered again before it is
+    taken counts from its last offer. Returns one line per unguided step."""
+    faults = []
+    pending = {}  # label -> (offer record, guided)
+    shown = {}    # (source, box) of each hint showing -> its box
+    for r in records:
+        ev = r.get("event")
+        if ev == "scene" and r.get("phase") == "enter":
+            pending, shown = {}, {}
+        elif ev == "offer":
+            box = r.get("box") or [0, 0, 0, 0]
+            guided = any(overlaps(b, box) for b in shown.values())
+            pending[r.get("label")] = (r, guided)
+        elif ev == "hint":
+            box = r.get("box") or [0, 0, 0, 0]
+            key = (r.get("source", "?"), tuple(box))
+            if r.get("shown"):
+                shown[key] = box
+                for label, (o, guided) in pending.items():
+                    if not guided and overlaps(box, o.get("box") or [0, 0, 0, 0]):
+                        pending[label] = (o, True)
+            else:
+                shown.pop(key, None)
+        elif ev == "touch" and r.get("row") in pending:
+            o, guided = pending.pop(r.get("row"))
+            if not guided:
+                faults.append("level %s: \"%s\" offered at %.2f s, taken at %.2f s with no "
+                              "hint at its box %s" % (o.get("level"), o.get("label"),
+                                                      o.get("t", 0), r.get("t", 0),
+                                                      o.get("box")))
+    return faults
+
+
 def captured(records):
     return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
         else ["no capture succeeded"]
@@ -141,6 +184,12 @@ def main():
     runs.append(("the whole game, launch to the end panel",
                  ["--autoplay", "--until", "endpanel", "--seconds", "3600"],
                  [lambda records: story_faults(records, levels)]))
+    # A child who waits before every step is shown each one: by the story's
+    # hint hand or, after a while, by the idle nudge.
+    runs.append(("the whole game, waiting 9 s before each step",
+                 ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
+                  "--seconds", "7200"],
+                 [lambda records: story_faults(records, levels), unguided_steps]))
     failed = False
     for label, args, checks in runs:
         reached, records = run(a.binary, a.content, args)

@@ -58,3 +58,53 @@ class StoryTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def offer(label, box, t=0):
+    return {"t": t, "event": "offer", "label": label, "level": 1, "box": box}
+
+
+def hint(box, shown=True, source="story", t=0):
+    return {"t": t, "event": "hint", "box": box, "source": source, "shown": shown}
+
+
+def touch(row, t=0):
+    return {"t": t, "event": "touch", "x": 0, "y": 0, "row": row}
+
+
+class GuidanceTest(unittest.TestCase):
+    COIN = [100, 100, 80, 80]
+
+    def test_a_step_with_a_hint_at_it_passes(self):
+        cases = [
+            ("hint after the offer", [offer("coin", self.COIN), hint([150, 150, 44, 44]),
+                                       touch("coin")]),
+            ("hint already showing", [hint(self.COIN), offer("coin", self.COIN),
+                                       touch("coin")]),
+            ("idle nudge, gone at the touch", [offer("coin", self.COIN),
+                                                hint(self.COIN, source="idle"),
+                                                hint(self.COIN, False, "idle"),
+                                                touch("coin")]),
+            ("offered, never taken", [offer("coin", self.COIN), touch(None)]),
+        ]
+        for name, records in cases:
+            with self.subTest(name):
+                self.assertEqual(check.unguided_steps(records), [])
+
+    def test_unguided_steps_are_named(self):
+        cases = [
+            ("no hint", [offer("coin", self.COIN), touch(None), touch("coin", 5)]),
+            ("a hint elsewhere", [offer("coin", self.COIN), hint([300, 300, 44, 44]),
+                                  touch("coin")]),
+            ("a hint gone before the offer", [hint(self.COIN), hint(self.COIN, False),
+                                              offer("coin", self.COIN), touch("coin")]),
+            ("a hint of the level before", [hint(self.COIN), enter("GamePlaySceneSpa"),
+                                            offer("coin", self.COIN), touch("coin")]),
+            ("edges only touching", [offer("coin", self.COIN), hint([180, 100, 44, 44]),
+                                     touch("coin")]),
+        ]
+        for name, records in cases:
+            with self.subTest(name):
+                faults = check.unguided_steps(records)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn('"coin"', faults[0])

@@ -1,0 +1,235 @@
+// What guides the child through a level, and the records that let guidance
+// be measured: every touch-down (and the row it reached), every hint that
+// starts or stops pointing at something, and the idle nudge — a hand that
+// comes back to the first thing to do when the child has waited a while
+// without touching anything.
+#include "levels/LevelBase.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/trace.h"
+#include "promo/exitMenu.h"
+#include "screens/LevelUp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kNudgeHand = "HandPointer.png";
+constexpr const char* kNudgeRing = "selection/nextRing.png";
+// The hand's fingertip across its picture, from the left edge.
+constexpr double kTipAcross = 0.36;
+constexpr double kLift = 20; // the nudge's hand hovers this far above the spot
+constexpr double kDesignW = 640, kDesignH = 960;
+// A hint with nothing under its fingertip marks a box this big round it.
+constexpr double kSpot = 44;
+
+std::string boxJson(const eng::Rect& b) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", b.origin.x, b.origin.y, b.size.width,
+                b.size.height);
+  return text;
+}
+
+bool sameBox(const eng::Rect& a, const eng::Rect& b) {
+  return std::abs(a.origin.x - b.origin.x) < 0.5 && std::abs(a.origin.y - b.origin.y) < 0.5 &&
+         std::abs(a.size.width - b.size.width) < 0.5 &&
+         std::abs(a.size.height - b.size.height) < 0.5;
+}
+
+} // namespace
+
+bool LevelBase::onTouchBegan(eng::Vec2 location) {
+  // The nudge goes at the touch-down, before anything looks at the touch.
+  hideNudge();
+  idleFor_ = 0;
+  touchedRow_ = nullptr;
+  bool claimed = touchBegan(location);
+  if (touchedRow_) {
+    // The story has reached this row (a row done again keeps its place).
+    const std::vector<std::string>& order = storyOrder();
+    for (int i = std::max(storyAt_, 0); i < int(order.size()); ++i)
+      if (order[std::size_t(i)] == touchedRow_->label) {
+        storyAt_ = i;
+        break;
+      }
+  }
+  eng::Vec2 p = convertToNodeSpace(location);
+  eng::trace("touch", {{"x", std::round(p.x * 10) / 10},
+                       {"y", std::round(p.y * 10) / 10},
+                       {"row", touchedRow_ ? eng::TraceValue(touchedRow_->label)
+                                           : eng::TraceValue(eng::TraceJson{"null"})}});
+  touchedRow_ = nullptr;
+  return claimed;
+}
+
+void LevelBase::update(double dt) {
+  loadAd::update(dt);
+  watchStoryHint();
+  watchIdle(dt);
+}
+
+eng::Rect LevelBase::pointedBox(eng::Vec2 p) const {
+  for (const PlayerAction& a : actions_) {
+    if (!a.enabled || !a.node) continue;
+    if (hits(a.node, p)) return boxInLayer(a.node);
+    if (a.kind == ActionKind::Drag && !a.targets.empty() && a.targets.front().zone &&
+        hits(a.targets.front().zone, p))
+      return boxInLayer(a.targets.front().zone);
+  }
+  return {p.x - kSpot / 2, p.y - kSpot / 2, kSpot, kSpot};
+}
+
+void LevelBase::traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source) {
+  if (shown == last.shown && (!shown || sameBox(box, last.box))) return;
+  // A hint that moves to something else has stopped pointing at the first.
+  if (shown && last.shown)
+    eng::trace("hint", {{"box", eng::TraceJson{boxJson(last.box)}},
+                        {"source", std::string(source)},
+                        {"shown", false}});
+  eng::Rect at = shown ? box : last.box;
+  eng::trace(
+      "hint",
+      {{"box", eng::TraceJson{boxJson(at)}}, {"source", std::string(source)}, {"shown", shown}});
+  last.shown = shown;
+  last.box = box;
+}
+
+void LevelBase::watchStoryHint() {
+  storyHint_.hand = hand_;
+  watchHintHand(storyHint_);
+  for (WatchedHint& w : otherHints_) watchHintHand(w);
+}
+
+void LevelBase::watchHintHand(WatchedHint& w) {
+  // Shown: on stage and not faded out (a hand that walks in by its opacity).
+  bool shown = w.hand && eng::isVisibleOnStage(w.hand);
+  for (const eng::Node* n = w.hand; shown && n; n = n->getParent())
+    if (n->getOpacity() == 0) shown = false;
+  eng::Rect box = w.at.box;
+  if (shown) {
+    eng::Rect b = w.hand->getBoundingBox();
+    eng::Vec2 tipInParent{b.minX() + 37, b.minY()};
+    eng::Vec2 tip = w.hand->getParent()
+                        ? convertToNodeSpace(w.hand->getParent()->convertToWorldSpace(tipInParent))
+                        : tipInParent;
+    box = pointedBox(tip);
+    bool moving = std::abs(tip.x - w.tip.x) > 1 || std::abs(tip.y - w.tip.y) > 1;
+    w.tip = tip;
+    // A tip over nothing is traced where it rests, not on its way.
+    bool nothing = box.size.width == kSpot && box.size.height == kSpot;
+    if (nothing && w.at.shown && (moving || w.at.box.containsPoint(tip))) box = w.at.box;
+  }
+  traceHint(w.at, shown, box, "story");
+}
+
+bool LevelBase::nudgeMayShow() {
+  if (!idleHints_ || !waitsForTheChild() || !takesTouches()) return false;
+  // The story's own hint is showing: it needs no help.
+  if (storyHint_.at.shown) return false;
+  for (const WatchedHint& w : otherHints_)
+    if (w.at.shown) return false;
+  // Never under the exit dialog, a spoken popup or the level-up popup.
+  if (exitMenu::isOpenOn(this) || getChildByName("LevelUp")) return false;
+  for (const eng::Node* pop : popups_) {
+    if (!pop || !eng::isVisibleOnStage(pop)) continue;
+    eng::Rect b = boxInLayer(pop);
+    if (b.intersectsRect({0, 0, kDesignW, kDesignH})) return false;
+  }
+  return true;
+}
+
+void LevelBase::watchIdle(double dt) {
+  if (!nudgeMayShow()) {
+    hideNudge();
+    idleFor_ = 0;
+    return;
+  }
+  if (nudgeShown_) return;
+  idleFor_ += dt;
+  if (idleFor_ >= kIdleSeconds - 1e-9) showNudge();
+}
+
+const std::vector<std::string>& LevelBase::storyOrder() {
+  if (storyOrder_.empty())
+    for (const autoplay::Step& s : walkthrough()) storyOrder_.push_back(s.label);
+  return storyOrder_;
+}
+
+const PlayerAction* LevelBase::nextForTheChild() {
+  auto waiting = [](const PlayerAction* a) {
+    return a && a->enabled && a->node && eng::isVisibleOnStage(a->node);
+  };
+  // The first enabled row in the story's order after the last one reached
+  // (of several choices, the one the story takes next) …
+  const std::vector<std::string>& order = storyOrder();
+  for (int i = storyAt_ + 1; i < int(order.size()); ++i)
+    if (const PlayerAction* a = findAction(order[std::size_t(i)]); waiting(a)) return a;
+  // … else the first enabled row.
+  for (const PlayerAction& a : actions_)
+    if (waiting(&a)) return &a;
+  return nullptr;
+}
+
+void LevelBase::showNudge() {
+  const PlayerAction* row = nextForTheChild();
+  if (!row) return;
+  eng::Rect box = boxInLayer(row->node);
+  eng::Vec2 spot{box.midX(), box.midY()};
+  if (!nudge_) {
+    auto hand = eng::Sprite::create(kNudgeHand);
+    hand->setName("IdleHand");
+    hand->setAnchorPoint({kTipAcross, 0});
+    hand->setVisible(false);
+    addChild(hand, 15);
+    nudge_ = hand.get();
+  }
+  // The hand hangs above the spot; where it would leave the screen, a ring
+  // pulses round the item instead.
+  eng::Size hs = nudge_->getContentSize();
+  bool fits = spot.y + kLift + hs.height <= kDesignH && spot.x - kTipAcross * hs.width >= 0 &&
+              spot.x + (1 - kTipAcross) * hs.width <= kDesignW;
+  if (fits) {
+    nudge_->stopAllActions();
+    nudge_->setPosition(spot.x, spot.y + kLift);
+    nudge_->setVisible(true);
+    nudge_->runAction(eng::repeatForever(
+        eng::seq(eng::easeCubicInOut(eng::moveBy(0.35, {0, -kLift})), eng::delay(0.2),
+                 eng::easeCubicInOut(eng::moveBy(0.45, {0, kLift})))));
+  } else {
+    if (!nudgeRing_) {
+      auto ring = eng::Sprite::create(kNudgeRing);
+      ring->setName("IdleRing");
+      ring->setVisible(false);
+      addChild(ring, 15);
+      nudgeRing_ = ring.get();
+    }
+    eng::Size rs = nudgeRing_->getContentSize();
+    double s = rs.width > 0 ? std::max(box.size.width, box.size.height) * 1.15 / rs.width : 1;
+    nudgeRing_->stopAllActions();
+    nudgeRing_->setPosition(spot);
+    nudgeRing_->setScale(s);
+    nudgeRing_->setVisible(true);
+    nudgeRing_->runAction(
+        eng::repeatForever(eng::seq(eng::easeCubicInOut(eng::scaleTo(0.5, s * 1.2)),
+                                    eng::easeCubicInOut(eng::scaleTo(0.5, s)))));
+  }
+  nudgeShown_ = true;
+  traceHint(idleHint_, true, box, "idle");
+}
+
+void LevelBase::hideNudge() {
+  if (!nudgeShown_) return;
+  for (eng::Node* n : {nudge_, nudgeRing_})
+    if (n) {
+      n->stopAllActions();
+      n->setVisible(false);
+    }
+  nudgeShown_ = false;
+  traceHint(idleHint_, false, idleHint_.box, "idle");
+}

@@ -1,0 +1,159 @@
+// What guides the child through a level, on level 1: the records of what is
+// offered, what a hint points at and what a touch reached, and the idle
+// nudge that comes back to a child who waits without touching.
+#include "harness.h"
+
+#include "levels/GamePlaySceneCollectMoney.h"
+#include "levels/LevelBase.h"
+#include "screens/Policy.h"
+#include "screens/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+struct GuidanceTest : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+
+  void start(bool idleHints = true) {
+    if (h) h->director().setFrameHook({});
+    h.reset();
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    if (!idleHints) h->settings().setBoolForKey(LevelBase::kIdleHintsKey, false);
+    h->run(screens::level(1));
+  }
+  void TearDown() override {
+    if (h) h->director().setFrameHook({});
+  }
+  LevelBase* level() { return dynamic_cast<LevelBase*>(h->find("GamePlaySceneCollectMoney")); }
+  const PlayerAction& row(const std::string& label) { return *level()->findAction(label); }
+  // Plays the walkthrough until the row is offered (coin 1 waits with no
+  // hint: the story shows the hand only while a coin is dragged).
+  void playUntilOffered(const std::string& label) {
+    ASSERT_TRUE(h->playUntil(level(), label));
+    ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled && level()->takesTouches(); }, 30));
+  }
+  static eng::Rect box(const eng::TraceRecord& r) {
+    // "[x,y,w,h]" as written
+    const auto* v = r.find("box");
+    const auto* j = v ? std::get_if<eng::TraceJson>(v) : nullptr;
+    eng::Rect b;
+    if (j)
+      std::sscanf(j->text.c_str(), "[%lf,%lf,%lf,%lf]", &b.origin.x, &b.origin.y, &b.size.width,
+                  &b.size.height);
+    return b;
+  }
+  std::vector<eng::TraceRecord> hints(const std::string& source) {
+    std::vector<eng::TraceRecord> out;
+    for (auto& r : h->events("hint"))
+      if (r.str("source") == source) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(GuidanceTest, OffersHintsAndTouchesAreTraced) {
+  start();
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 20));
+  eng::Rect girl = level()->boxInLayer(row("girl wakes").node);
+  auto offer = h->first("offer");
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->str("label"), "girl wakes");
+  EXPECT_EQ(offer->num("level"), 1);
+  EXPECT_NEAR(box(*offer).origin.x, girl.origin.x, 0.1);
+  EXPECT_NEAR(box(*offer).size.height, girl.size.height, 0.1);
+  h->step();
+  // The story's hand points at the girl.
+  auto story = hints("story");
+  ASSERT_FALSE(story.empty());
+  EXPECT_TRUE(story.back().flag("shown"));
+  EXPECT_TRUE(box(story.back()).intersectsRect(girl));
+
+  // A tap beside everything reached no row; a tap on the girl reached hers,
+  // and her hand goes.
+  h->clearTrace();
+  h->tap({600, 420});
+  h->tap({girl.midX(), girl.midY()});
+  h->step();
+  auto touches = h->events("touch");
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0].num("x"), 600);
+  EXPECT_EQ(touches[0].num("y"), 420);
+  ASSERT_NE(touches[0].find("row"), nullptr);
+  EXPECT_EQ(std::get<eng::TraceJson>(*touches[0].find("row")).text, "null");
+  EXPECT_EQ(touches[1].str("row"), "girl wakes");
+  story = hints("story");
+  ASSERT_FALSE(story.empty());
+  EXPECT_FALSE(story.back().flag("shown"));
+}
+
+TEST_F(GuidanceTest, TheNudgeComesAfterEightIdleSecondsAndGoesAtTheNextTouch) {
+  start();
+  playUntilOffered("coin 1");
+  eng::Rect coin = level()->boxInLayer(row("coin 1").node);
+  h->clearTrace();
+  h->advance(LevelBase::kIdleSeconds - 0.2);
+  EXPECT_FALSE(level()->idleNudgeShown());
+  h->advance(0.3);
+  ASSERT_TRUE(level()->idleNudgeShown());
+  auto idle = hints("idle");
+  ASSERT_EQ(idle.size(), 1u);
+  EXPECT_TRUE(idle[0].flag("shown"));
+  EXPECT_TRUE(box(idle[0]).intersectsRect(coin)); // the coin bobs as it waits
+  // The hand's fingertip is on the coin, the hand above it on the screen.
+  eng::Node* hand = level()->idleNudge();
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->isVisible());
+  eng::Rect drawn = level()->boxInLayer(hand);
+  EXPECT_TRUE(coin.containsPoint({drawn.minX() + 0.36 * drawn.size.width, drawn.minY()}) ||
+              drawn.minY() > coin.midY()); // on its way up and down over the coin
+  EXPECT_GE(drawn.minX(), 0);
+  EXPECT_LE(drawn.maxY(), 960);
+  // Not a sound, not a setting; the story waits as before.
+  h->advance(5);
+  for (auto& r : h->events("sound")) EXPECT_GT(std::abs(r.t - idle[0].t), 0.01) << r.str("file");
+  EXPECT_TRUE(h->events("setting").empty());
+  EXPECT_TRUE(row("coin 1").enabled);
+  EXPECT_EQ(hints("idle").size(), 1u); // shown once, not again every frame
+
+  // Any touch-down sends it away; it comes back after another idle while.
+  h->touchBegin({600, 420});
+  h->step();
+  EXPECT_FALSE(level()->idleNudgeShown());
+  EXPECT_FALSE(hand->isVisible());
+  idle = hints("idle");
+  ASSERT_EQ(idle.size(), 2u);
+  EXPECT_FALSE(idle[1].flag("shown"));
+  h->touchEnd({600, 420});
+  h->advance(LevelBase::kIdleSeconds + 0.1);
+  EXPECT_TRUE(level()->idleNudgeShown());
+
+  // The child then plays the rest as ever.
+  auto walk = level()->walkthrough();
+  std::size_t i = 0;
+  while (i < walk.size() && walk[i].label != "coin 1") ++i;
+  for (; i + 1 < walk.size(); ++i) ASSERT_TRUE(h->play(walk[i], level())) << walk[i].label;
+  EXPECT_TRUE(h->advanceUntil([&] { return h->find("GamePlaySceneCollectMoney/LevelUp"); }, 30));
+  EXPECT_FALSE(level()->idleNudgeShown());
+}
+
+TEST_F(GuidanceTest, NoNudgeWhenTheSettingIsOffOrTheExitDialogIsOpen) {
+  start(false);
+  playUntilOffered("coin 1");
+  h->advance(3 * LevelBase::kIdleSeconds);
+  EXPECT_FALSE(level()->idleNudgeShown());
+  EXPECT_TRUE(hints("idle").empty());
+  // Read, not written.
+  EXPECT_FALSE(h->settings().getBoolForKey(LevelBase::kIdleHintsKey, true));
+
+  start();
+  playUntilOffered("coin 1");
+  h->back(); // the exit dialog
+  h->advance(3 * LevelBase::kIdleSeconds);
+  EXPECT_FALSE(level()->idleNudgeShown());
+}
+
+} // namespace
