@@ -1,7 +1,7 @@
 // The level toolkit on a small level of its own, built on level 1's room:
 // rubs that end on the move that crosses their threshold, a gel that grows
 // to full size, an item grabbed again during its glide home, overlapping taps
-// that end the touch tests or let the touch on, a hidden grid
+// that end the touch tests or let the touch on, a mistyped label, a hidden grid
 // that no tap reaches, the level-up popup built under an open exit dialog,
 // and a level that cannot be set up.
 #include "harness.h"
@@ -52,6 +52,7 @@ public:
   }
   void done(int n) { finished.push_back(n); }
   using LevelBase::action;
+  using LevelBase::enable;
   using LevelBase::showLevelUp;
   std::vector<int> finished;
 
@@ -263,6 +264,28 @@ TEST_F(ToolkitTest, OverlappingRowsReachTheLaterOnlyPastOneThatLetsTheTouchOn) {
     EXPECT_EQ(board.enabled, c.taken.size() == 1);
     board.enabled = false;
   }
+}
+
+// A mistyped label is named in a `missing` record (the content check fails on
+// it) as the chain is written, and again when its step comes; the step
+// itself offers nothing.
+TEST_F(ToolkitTest, EnablingALabelNoRowHasIsTracedAsMissing) {
+  auto missing = [&] {
+    std::vector<std::string> names;
+    for (auto& r : h->events("missing"))
+      if (r.str("kind") == "row") names.push_back(r.str("name"));
+    return names;
+  };
+  h->clearTrace();
+  level->runAction(level->enable("board"));
+  h->step();
+  EXPECT_TRUE(level->action("board").enabled);
+  EXPECT_TRUE(missing().empty());
+  auto step = level->enable("bored");
+  EXPECT_EQ(missing(), std::vector<std::string>{"bored"});
+  level->runAction(step);
+  h->step();
+  EXPECT_EQ(missing(), (std::vector<std::string>{"bored", "bored"}));
 }
 
 // A grid whose panel is hidden is closed: its cells and arrows do nothing.
