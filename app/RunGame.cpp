@@ -30,6 +30,7 @@
 #include "screens/Screens.h"
 
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,9 @@ bool parseRunOptions(int argc, char** argv, RunOptions& o, std::string& error) {
         o.level = int(n);
       } else if (a == "--seconds") {
         double sec = std::strtod(v, &end);
-        if (*end || !(sec >= 0)) return error = "--seconds takes a number of seconds", false;
+        // "inf" or "1e999" would make a headless run that never ends.
+        if (*end || !(sec >= 0) || !std::isfinite(sec))
+          return error = "--seconds takes a number of seconds", false;
         o.seconds = sec;
       } else if (a == "--monkey") {
         long n = std::strtol(v, &end, 10);

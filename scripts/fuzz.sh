@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them.
 #
 #   scripts/fuzz.sh smoke [TARGET...]   a few seconds each (the test suite)
-#   scripts/fuzz.sh long  [TARGET...]   FUZZ_SECONDS each (default 300; make fuzz)
+#   scripts/fuzz.sh long  [TARGET...]   FUZZ_SECONDS each (default 300; make fuzz: about
+#                                       an hour for the thirteen targets)
 #
 # Each target starts from its committed corpus (tests/fuzz/corpus/<target>/,
 # only read) and keeps what it finds in build-fuzz/corpus/<target>/. A crash
@@ -23,7 +24,7 @@ esac
 
 all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
   fuzz_promo_answers fuzz_jni_strings fuzz_desktop_json fuzz_pictures_folder fuzz_settings_store
-  fuzz_picture)
+  fuzz_picture fuzz_sound_header fuzz_command_line)
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do
@@ -57,6 +58,9 @@ cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$build/build.log
   { tail -50 "$build/build.log"; exit 1; }
 
 mkdir -p "$build/artifacts"
+total=$((seconds * ${#targets[@]}))
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each: about $(((total + 59) / 60)) min in all" \
+  "(FUZZ_SECONDS=N sets the time of each)"
 failed=()
 for t in "${targets[@]}"; do
   seeds="tests/fuzz/corpus/$t"
@@ -70,7 +74,9 @@ for t in "${targets[@]}"; do
     tail -60 "$build/$t.log"
     failed+=("$t")
   else
-    grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" "$build/$t.log" | tail -2 || true
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log")
+    echo "fuzz: $t: ${runs:-?} runs, ${rate:-?} a second"
   fi
 done
 
