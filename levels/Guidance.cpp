@@ -233,3 +233,66 @@ void LevelBase::hideNudge() {
   nudgeShown_ = false;
   traceHint(idleHint_, false, idleHint_.box, "idle");
 }
+
+// ------------------------------------------------------------- tap targets
+
+eng::Rect LevelBase::hitBox(const PlayerAction& a) const {
+  eng::Rect b = boxInLayer(a.node);
+  double w = std::max(b.size.width, kFingerBox), h = std::max(b.size.height, kFingerBox);
+  return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+}
+
+PlayerAction* LevelBase::nearbyRow(eng::Vec2 p) {
+  PlayerAction* best = nullptr;
+  double bestDistance = 0;
+  for (PlayerAction& a : actions_) {
+    if (!a.enabled || a.dragging || !a.node || !eng::isVisibleOnStage(a.node)) continue;
+    eng::Rect b = hitBox(a);
+    if (!b.containsPoint(p)) continue;
+    double d = std::hypot(p.x - b.midX(), p.y - b.midY());
+    if (!best || d < bestDistance) {
+      best = &a;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void LevelBase::checkTargets(const PlayerAction& offered) {
+  auto live = [](const PlayerAction& a) {
+    return a.enabled && a.node && eng::isVisibleOnStage(a.node);
+  };
+  if (!live(offered)) return;
+  // The row a tap at a point reaches first, by the drawn boxes in table order.
+  auto firstDrawn = [this, &live](eng::Vec2 p) -> const PlayerAction* {
+    for (const PlayerAction& a : actions_)
+      if (live(a) && a.endsTests && boxInLayer(a.node).containsPoint(p)) return &a;
+    return nullptr;
+  };
+  auto fault = [this](const char* rule, const PlayerAction& a, const PlayerAction& b) {
+    eng::trace("content-rule",
+               {{"rule", std::string(rule)},
+                {"name", getName() + ": \"" + a.label + "\" and \"" + b.label + "\""}});
+  };
+  for (const PlayerAction& other : actions_) {
+    if (&other == &offered || !live(other)) continue;
+    // A tap on the middle of what is drawn reaches that row, not another
+    // drawn over it (or tested before it).
+    for (const PlayerAction* a : {&offered, &other}) {
+      eng::Rect b = boxInLayer(a->node);
+      const PlayerAction* reached = firstDrawn({b.midX(), b.midY()});
+      if (a->endsTests && reached && reached != a)
+        fault("a live target covers another's middle", *reached, *a);
+    }
+    // A small item's grown box reaching into another item's drawn box would
+    // leave it less than a finger's size.
+    for (auto [a, b] : {std::pair{&offered, &other}, std::pair{&other, &offered}}) {
+      eng::Rect drawn = boxInLayer(a->node);
+      if (drawn.size.width >= kFingerBox && drawn.size.height >= kFingerBox) continue;
+      eng::Rect grown = hitBox(*a), theirs = boxInLayer(b->node);
+      bool inside = grown.minX() < theirs.maxX() && theirs.minX() < grown.maxX() &&
+                    grown.minY() < theirs.maxY() && theirs.minY() < grown.maxY();
+      if (inside) fault("a small target crowded by another", *b, *a);
+    }
+  }
+}

@@ -112,6 +112,11 @@ public:
   // not part of the story: no sound, no setting, no chain.
   static constexpr double kIdleSeconds = 8;
   static constexpr const char* kIdleHintsKey = "idleHints"; // stored; on unless false
+  // The least a tap target takes, in design points each way: a small item's
+  // hit box grows round its middle to this, where no other item is drawn.
+  static constexpr double kFingerBox = 88;
+  // The box a row's item takes taps in: its drawn box, grown to kFingerBox.
+  eng::Rect hitBox(const PlayerAction& a) const;
   eng::Node* idleNudge() const { return nudge_; }
   bool idleNudgeShown() const { return nudgeShown_; }
   // A touch would reach the level now: its touches are on, it is not busy,
@@ -246,6 +251,11 @@ private:
   bool nudgeMayShow();
   void showNudge();
   void hideNudge();
+  // An enabled row whose grown hit box holds the point (the nearest middle).
+  PlayerAction* nearbyRow(eng::Vec2 p);
+  // The content rules of an offered row's target (content-rule records): no
+  // other live target drawn over its middle, none crowding its hit box.
+  void checkTargets(const PlayerAction& offered);
   // The box of what a point (layer space) marks: an enabled row's item or
   // drop zone under it, else a small box round the point.
   eng::Rect pointedBox(eng::Vec2 p) const;
