@@ -50,6 +50,10 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
   idleFor_ = 0;
   touchedRow_ = nullptr;
   bool claimed = touchBegan(location);
+  if (touchedRow_)
+    for (Finisher& f : finishers_)
+      if (f.label != touchedRow_->label && findAction(f.label) && findAction(f.label)->enabled)
+        f.applied = true;
   if (touchedRow_) {
     // The story has reached this row (a row done again keeps its place).
     const std::vector<std::string>& order = storyOrder();
@@ -72,6 +76,41 @@ void LevelBase::update(double dt) {
   loadAd::update(dt);
   watchStoryHint();
   watchIdle(dt);
+  watchFinishers(dt);
+}
+
+namespace {
+constexpr double kPulseSeconds = 1.2;
+}
+
+bool LevelBase::finisherPulses(const std::string& label) const {
+  for (const Finisher& f : finishers_)
+    if (f.label == label) return f.pulsing;
+  return false;
+}
+
+void LevelBase::watchFinishers(double dt) {
+  for (Finisher& f : finishers_) {
+    const PlayerAction* row = findAction(f.label);
+    eng::Node* n = row ? row->node : nullptr;
+    if (!n) continue;
+    bool on = row->enabled && f.applied && photoAllowed();
+    if (on) {
+      if (!f.pulsing) {
+        f.pulsing = true;
+        f.phase = 0;
+        f.scale = {n->getScaleX(), n->getScaleY()};
+      }
+      // A soft swell to 112 % and back, once every 1.2 s.
+      f.phase = std::fmod(f.phase + dt / kPulseSeconds, 1.0);
+      double k = 1 + 0.06 * (1 - std::cos(f.phase * 2 * M_PI));
+      n->setScale(f.scale.x * k, f.scale.y * k);
+    } else if (f.pulsing) {
+      f.pulsing = false;
+      n->setScale(f.scale.x, f.scale.y);
+    }
+    if (!row->enabled) f.applied = false;
+  }
 }
 
 eng::Rect LevelBase::pointedBox(eng::Vec2 p) const {

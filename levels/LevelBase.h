@@ -119,6 +119,8 @@ public:
   eng::Rect hitBox(const PlayerAction& a) const;
   eng::Node* idleNudge() const { return nudge_; }
   bool idleNudgeShown() const { return nudgeShown_; }
+  // A finishing row's item pulses (see pulseOnceApplied).
+  bool finisherPulses(const std::string& label) const;
   // A touch would reach the level now: its touches are on, it is not busy,
   // no photo is being taken and the loading screen has gone (walkthroughs
   // wait for this before each step).
@@ -190,6 +192,11 @@ protected:
   // A second hint hand of the level's own (the kit's hand node: fingertip at
   // the bottom of its box), traced as the story's hint while it shows.
   void watchHint(eng::Node* hand) { otherHints_.push_back({hand, {}, {}}); }
+
+  // A row that finishes a piece of work (done, the tick): once it is offered
+  // and the child has applied something (another row taken since, and the
+  // photo would show something), its item pulses until it is taken.
+  void pulseOnceApplied(const std::string& label) { finishers_.push_back({label}); }
 
   // ---- the level's own moments
   virtual void startLevel() {}
@@ -293,6 +300,15 @@ private:
   WatchedHint storyHint_;
   std::vector<WatchedHint> otherHints_;
   PointedAt idleHint_;
+  struct Finisher {
+    std::string label;
+    bool applied = false; // another row was taken while this one was offered
+    bool pulsing = false;
+    double phase = 0;      // of the pulse, 0 … 1
+    eng::Vec2 scale{1, 1}; // the item's own, given back when the pulse ends
+  };
+  std::vector<Finisher> finishers_;
+  void watchFinishers(double dt);
   bool idleHints_ = true;
   double idleFor_ = 0;
   eng::Node* nudge_ = nullptr;     // the idle hand

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -110,6 +111,14 @@ TEST_F(GuidanceTest, TheNudgeComesAfterEightIdleSecondsAndGoesAtTheNextTouch) {
   eng::Rect drawn = level()->boxInLayer(hand);
   EXPECT_TRUE(coin.containsPoint({drawn.minX() + 0.36 * drawn.size.width, drawn.minY()}) ||
               drawn.minY() > coin.midY()); // on its way up and down over the coin
+  // It taps: up and down over the coin.
+  double y0 = hand->getPosition().y, lowest = y0, highest = y0;
+  for (int f = 0; f < 30; ++f) {
+    h->step();
+    lowest = std::min(lowest, hand->getPosition().y);
+    highest = std::max(highest, hand->getPosition().y);
+  }
+  EXPECT_GT(highest - lowest, 10);
   EXPECT_GE(drawn.minX(), 0);
   EXPECT_LE(drawn.maxY(), 960);
   // Not a sound, not a setting; the story waits as before.
@@ -154,6 +163,35 @@ TEST_F(GuidanceTest, NoNudgeWhenTheSettingIsOffOrTheExitDialogIsOpen) {
   h->back(); // the exit dialog
   h->advance(3 * LevelBase::kIdleSeconds);
   EXPECT_FALSE(level()->idleNudgeShown());
+}
+
+// The magazine's tick pulses once a design has been chosen, and stops,
+// at its own size again, when it is tapped.
+TEST_F(GuidanceTest, ATickPulsesOnceSomethingIsApplied) {
+  h = std::make_unique<harness::Harness>();
+  Policy::writeStartValues();
+  h->run(screens::level(9));
+  auto* l = dynamic_cast<LevelBase*>(h->find("GamePlaySceneMagzine"));
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(h->playUntil(l, "design 3"));
+  ASSERT_TRUE(h->advanceUntil([&] { return l->findAction("design done")->enabled; }, 30));
+  h->advance(1);
+  EXPECT_FALSE(l->finisherPulses("design done")); // nothing chosen yet
+  eng::Node* tick = l->findAction("design done")->node;
+  double scale = tick->getScaleX();
+  auto walk = l->walkthrough();
+  std::size_t i = 0;
+  while (i < walk.size() && walk[i].label != "design 3") ++i;
+  for (; i < walk.size() && walk[i].label != "design done"; ++i)
+    ASSERT_TRUE(h->play(walk[i], l)) << walk[i].label;
+  ASSERT_LT(i, walk.size());
+  h->advance(0.3);
+  EXPECT_TRUE(l->finisherPulses("design done"));
+  EXPECT_GT(tick->getScaleX(), scale);
+  ASSERT_TRUE(h->play(walk[i], l));
+  h->step();
+  EXPECT_FALSE(l->finisherPulses("design done"));
+  EXPECT_DOUBLE_EQ(tick->getScaleX(), scale);
 }
 
 // Tap targets on a small level of its own, on level 1's money stage: a
