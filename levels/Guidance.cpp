@@ -101,9 +101,10 @@ void LevelBase::watchFinishers(double dt) {
         f.phase = 0;
         f.scale = {n->getScaleX(), n->getScaleY()};
       }
-      // A soft swell to 112 % and back, once every 1.2 s.
+      // A soft swell to 108 % and back, once every 1.2 s (a button at the
+      // edge stays on the screen).
       f.phase = std::fmod(f.phase + dt / kPulseSeconds, 1.0);
-      double k = 1 + 0.06 * (1 - std::cos(f.phase * 2 * M_PI));
+      double k = 1 + 0.04 * (1 - std::cos(f.phase * 2 * M_PI));
       n->setScale(f.scale.x * k, f.scale.y * k);
     } else if (f.pulsing) {
       f.pulsing = false;
