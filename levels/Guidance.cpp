@@ -77,6 +77,7 @@ void LevelBase::update(double dt) {
   watchStoryHint();
   watchIdle(dt);
   watchFinishers(dt);
+  watchWaiting(dt);
 }
 
 namespace {
@@ -111,6 +112,55 @@ void LevelBase::watchFinishers(double dt) {
       n->setScale(f.scale.x, f.scale.y);
     }
     if (!row->enabled) f.applied = false;
+  }
+}
+
+bool LevelBase::waitPulses(const std::string& label) const {
+  const PlayerAction* a = findAction(label);
+  auto it = a ? waiting_.find(a) : waiting_.end();
+  return it != waiting_.end() && it->second.pulsing;
+}
+
+void LevelBase::watchWaiting(double dt) {
+  constexpr int kStillFrames = 15;
+  for (const PlayerAction& a : actions_) {
+    bool finisher = std::any_of(finishers_.begin(), finishers_.end(),
+                                [&a](const Finisher& f) { return f.label == a.label; });
+    bool live = a.enabled && !a.dragging && a.node && eng::isVisibleOnStage(a.node) && !finisher;
+    auto it = waiting_.find(&a);
+    if (!live) {
+      if (it == waiting_.end()) continue;
+      // Given back its own size, unless something else has sized it since.
+      Waiting& w = it->second;
+      if (w.pulsing && std::abs(a.node->getScaleX() - w.lastSet) < 1e-9)
+        a.node->setScale(w.scale.x, w.scale.y);
+      waiting_.erase(it);
+      continue;
+    }
+    if (it == waiting_.end()) {
+      waiting_[&a].box = boxInLayer(a.node);
+      continue;
+    }
+    Waiting& w = it->second;
+    if (w.moves) continue;
+    if (!w.pulsing) {
+      eng::Rect b = boxInLayer(a.node);
+      if (!sameBox(b, w.box)) w.moves = true;
+      if (w.moves || ++w.frames < kStillFrames) continue;
+      w.pulsing = true;
+      w.scale = {a.node->getScaleX(), a.node->getScaleY()};
+      w.lastSet = w.scale.x;
+    }
+    if (std::abs(a.node->getScaleX() - w.lastSet) > 1e-9) {
+      // Its own animation has taken over.
+      w.pulsing = false;
+      w.moves = true;
+      continue;
+    }
+    w.phase = std::fmod(w.phase + dt / kPulseSeconds, 1.0);
+    double k = 1 + 0.03 * (1 - std::cos(w.phase * 2 * M_PI));
+    a.node->setScale(w.scale.x * k, w.scale.y * k);
+    w.lastSet = a.node->getScaleX();
   }
 }
 

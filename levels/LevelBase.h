@@ -121,6 +121,8 @@ public:
   bool idleNudgeShown() const { return nudgeShown_; }
   // A finishing row's item pulses (see pulseOnceApplied).
   bool finisherPulses(const std::string& label) const;
+  // An offered item pulses because nothing else moves it.
+  bool waitPulses(const std::string& label) const;
   // A touch would reach the level now: its touches are on, it is not busy,
   // no photo is being taken and the loading screen has gone (walkthroughs
   // wait for this before each step).
@@ -309,6 +311,19 @@ private:
   };
   std::vector<Finisher> finishers_;
   void watchFinishers(double dt);
+  // Every offered item shows it waits: one that nothing moves in its first
+  // half second pulses gently until it is taken (or something else moves it).
+  struct Waiting {
+    eng::Rect box; // where it was offered
+    int frames = 0;
+    bool moves = false; // moved by its own animation: left alone
+    bool pulsing = false;
+    double phase = 0;
+    eng::Vec2 scale{1, 1}; // its own
+    double lastSet = 0;    // the scale the pulse set last
+  };
+  std::map<const PlayerAction*, Waiting> waiting_;
+  void watchWaiting(double dt);
   bool idleHints_ = true;
   double idleFor_ = 0;
   eng::Node* nudge_ = nullptr;     // the idle hand

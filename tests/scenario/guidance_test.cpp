@@ -271,6 +271,30 @@ TEST_F(TargetsTest, ASmallItemTakesTapsWithinAFingersSizeOfItsMiddle) {
   EXPECT_TRUE(h->played("sounds/wrong-tap.mp3"));
 }
 
+// A still item shows it waits: after half a second it pulses; taken, it is
+// its own size again.
+TEST_F(TargetsTest, AStillItemPulsesWhileItWaits) {
+  level->offerRow("coin");
+  eng::Node* coin = level->findAction("coin")->node;
+  double scale = coin->getScaleX();
+  h->advance(0.3);
+  EXPECT_FALSE(level->waitPulses("coin"));
+  h->advance(0.6);
+  EXPECT_TRUE(level->waitPulses("coin"));
+  double lowest = coin->getScaleX(), highest = lowest;
+  for (int f = 0; f < 40; ++f) {
+    h->step();
+    lowest = std::min(lowest, coin->getScaleX());
+    highest = std::max(highest, coin->getScaleX());
+  }
+  EXPECT_GT(highest - lowest, 0.03);
+  eng::Rect b = box("coin");
+  h->tap({b.midX(), b.midY()});
+  EXPECT_EQ(level->taps, 1);
+  EXPECT_FALSE(level->waitPulses("coin"));
+  EXPECT_DOUBLE_EQ(coin->getScaleX(), scale);
+}
+
 TEST_F(TargetsTest, TargetsThatHideOrCrowdAnotherAreContentFaults) {
   // Apart, each with room for a finger: no fault.
   level->offerRow("coin");
