@@ -57,10 +57,14 @@ if command -v clang++-14 >/dev/null; then
 else
   cc=clang cxx=clang++
 fi
+# Configured every time (a few seconds once cached): a tree made before a
+# target was added would otherwise not know it.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=$cc CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLUMARELLE_FUZZ=ON >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
+else
+  cmake -S . -B "$build" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" --target "${targets[@]}" -j "$jobs" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 1; }

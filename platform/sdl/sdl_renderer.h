@@ -1,6 +1,10 @@
 // The SDL renderer: the engine's sorted, tinted quads and triangles drawn with
-// SDL_RenderGeometry, the 640 x 960 design area stretched onto the output in
-// both directions (exact fit: no bars, nothing cut off, at any aspect ratio).
+// SDL_RenderGeometry (the software renderer copies upright rectangles with
+// SDL_RenderCopy instead, the same pixels for far less work), the 640 x 960
+// design area stretched onto the output in both directions (exact fit: no
+// bars, nothing cut off, at any aspect ratio). Drawing starts with the
+// topmost opaque picture that covers the whole output: nothing under it
+// could show.
 //
 // Two kinds: on a window (OpenGL, software as a fallback), drawn every frame;
 // offscreen, for headless runs and tests, drawn only when a capture or a

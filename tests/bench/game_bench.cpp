@@ -181,6 +181,52 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
   state.SetLabel(label);
 }
 
+// A screen entered the first time in a run as the game enters it: built in
+// the frame that asks for it, then the fade, the new screen first shown
+// halfway through. Every frame drawn (and read back one pixel) and
+// presented: the longest of those frames, from the build to the end of the
+// fade.
+void entryFrames(benchmark::State& state, const Screen& screen) {
+  std::string label;
+  std::vector<double> longest, build;
+  for (auto _ : state) {
+    std::unique_ptr<sdl::SdlApp> app;
+    auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
+    if (!app) {
+      state.SkipWithError("no window on the offscreen video driver");
+      return;
+    }
+    warmUp(*h);
+    settle(*h);
+    using clock = std::chrono::steady_clock;
+    auto t0 = clock::now();
+    auto scene = screen.make(); // in the old screen's frame, as a button's answer
+    h->run(scene);
+    double worst = 0, first = 0;
+    for (int i = 0; i < 60; ++i) {
+      h->step(1);
+      sdlRenderer(*h)->waitForDrawing();
+      sdlRenderer(*h)->presentPending();
+      auto t1 = clock::now();
+      double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      if (i == 0) first = ms;
+      worst = std::max(worst, ms);
+      t0 = t1;
+      if (!h->director().isInTransition()) break;
+    }
+    state.SetIterationTime(worst / 1e3);
+    longest.push_back(worst);
+    build.push_back(first);
+    label = windowLabel(*h);
+    scene.reset();
+    h.reset();
+    app.reset();
+  }
+  state.counters["median_ms"] = median(longest);
+  state.counters["build_frame_ms"] = median(build);
+  state.SetLabel(label);
+}
+
 // Entering the screen again in the same run: its pictures are in the store.
 void buildAgain(benchmark::State& state, const Screen& screen) {
   std::unique_ptr<sdl::SdlApp> app;
@@ -651,6 +697,10 @@ const bool kRegistered = [] {
         ->Iterations(5);
     benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s, true)
         ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("BM_EntryLongestFrame/" + s.name).c_str(), entryFrames, s)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
         ->Iterations(5);
     benchmark::RegisterBenchmark(("BM_BuildAgain/" + s.name).c_str(), buildAgain, s)
         ->Unit(benchmark::kMillisecond)

@@ -3,7 +3,9 @@
 # between the walkthroughs' steps, over the screens they reach. Under the
 # sanitizer build any crash, sanitizer report or leak fails it. One seed gives
 # the same trace twice, and (optimised build) so does the deep monkey's, which
-# must reach the popup, a capture, the end panel and the photo screen.
+# must reach the popup, a capture, the end panel and the photo screen. In every
+# run's trace no looped sound plays on into the next screen, and the screen
+# that is leaving sounds nothing during the fade.
 find_program(MONKEY_PYTHON3 python3)
 if(MONKEY_PYTHON3)
   set(MONKEY_RUNNER ${CMAKE_CURRENT_LIST_DIR}/monkey/run_monkey.py)

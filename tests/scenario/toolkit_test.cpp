@@ -1,6 +1,7 @@
 // The level toolkit on a small level of its own, built on level 1's room:
 // rubs that end on the move that crosses their threshold, a gel that grows
-// to full size, an item grabbed again during its glide home, a hidden grid
+// to full size, an item grabbed again during its glide home, overlapping taps
+// that end the touch tests or let the touch on, a mistyped label, a hidden grid
 // that no tap reaches, the level-up popup built under an open exit dialog,
 // and a level that cannot be set up.
 #include "harness.h"
@@ -51,6 +52,7 @@ public:
   }
   void done(int n) { finished.push_back(n); }
   using LevelBase::action;
+  using LevelBase::enable;
   using LevelBase::showLevelUp;
   std::vector<int> finished;
 
@@ -99,6 +101,15 @@ const std::vector<ActionRow<ToolkitLevel>> ToolkitLevel::kRows = {
      .waits = "moneyAni1",
      .number = 4,
      .then = &ToolkitLevel::done},
+    // Three taps over one spot, the board under both signs: a sign ends
+    // the touch tests, the glass lets the touch on to the board.
+    {.label = "sign", .node = "MoneyDropBg/Shadow4", .number = 5, .then = &ToolkitLevel::done},
+    {.label = "glass",
+     .node = "MoneyDropBg/Shadow4",
+     .endsTests = false,
+     .number = 6,
+     .then = &ToolkitLevel::done},
+    {.label = "board", .node = "MoneyDropBg/Shadow4", .number = 7, .then = &ToolkitLevel::done},
     // Authored wrongly on purpose: the falling coin's position is keyed
     // over frames 62-88, so holding frame 70 would put it back.
     {.label = "falling coin",
@@ -230,6 +241,51 @@ TEST_F(ToolkitTest, ItemGrabbedDuringItsGlideStaysUnderTheFinger) {
   EXPECT_NEAR(coin.node->getPosition().x, coin.home.x, 1e-6);
   EXPECT_NEAR(coin.node->getPosition().y, coin.home.y, 1e-6);
   EXPECT_EQ(coin.container->currentAnimation(), "moneyAni1");
+}
+
+// Rows over one spot are tested in table order: a hit on a row that ends the
+// touch tests leaves the rows after it alone; one that does not lets the
+// touch on to them.
+TEST_F(ToolkitTest, OverlappingRowsReachTheLaterOnlyPastOneThatLetsTheTouchOn) {
+  struct Case {
+    const char* upper;
+    std::vector<int> taken; // the chains told, in order
+  };
+  for (Case c : {Case{"sign", {5}}, Case{"glass", {6, 7}}}) {
+    SCOPED_TRACE(c.upper);
+    level->finished.clear();
+    PlayerAction& upper = level->action(c.upper);
+    PlayerAction& board = level->action("board");
+    upper.enabled = board.enabled = true;
+    h->tap(at(board.node));
+    h->step();
+    EXPECT_EQ(level->finished, c.taken);
+    EXPECT_FALSE(upper.enabled);
+    EXPECT_EQ(board.enabled, c.taken.size() == 1);
+    board.enabled = false;
+  }
+}
+
+// A mistyped label is named in a `missing` record (the content check fails on
+// it) as the chain is written, and again when its step comes; the step
+// itself offers nothing.
+TEST_F(ToolkitTest, EnablingALabelNoRowHasIsTracedAsMissing) {
+  auto missing = [&] {
+    std::vector<std::string> names;
+    for (auto& r : h->events("missing"))
+      if (r.str("kind") == "row") names.push_back(r.str("name"));
+    return names;
+  };
+  h->clearTrace();
+  level->runAction(level->enable("board"));
+  h->step();
+  EXPECT_TRUE(level->action("board").enabled);
+  EXPECT_TRUE(missing().empty());
+  auto step = level->enable("bored");
+  EXPECT_EQ(missing(), std::vector<std::string>{"bored"});
+  level->runAction(step);
+  h->step();
+  EXPECT_EQ(missing(), (std::vector<std::string>{"bored", "bored"}));
 }
 
 // A grid whose panel is hidden is closed: its cells and arrows do nothing.

@@ -161,6 +161,15 @@ def captured(records):
         else ["no capture succeeded"]
 
 
+def run_faults(reached, records, checks=()):
+    """Everything wrong with one run, as lines: none when it passes."""
+    faults = [] if reached else ["the run did not reach its end"]
+    faults += missing_content(records)
+    for check in checks:
+        faults += check(records)
+    return faults
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", default="build/lumarelle")
@@ -193,10 +202,7 @@ def main():
     failed = False
     for label, args, checks in runs:
         reached, records = run(a.binary, a.content, args)
-        faults = [] if reached else ["the run did not reach its end"]
-        faults += missing_content(records)
-        for check in checks:
-            faults += check(records)
+        faults = run_faults(reached, records, checks)
         print("%-50s %s" % (label, "FAILED" if faults else "ok"))
         for line in faults:
             print("    " + line)

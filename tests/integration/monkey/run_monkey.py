@@ -14,9 +14,15 @@ advertisements and checks that the two traces are the same bytes; with --deep th
 between the walkthroughs' steps, and the trace must also reach the level-up popup, a capture,
 the end panel and the photo screen.
 
+Every run's trace is also read for sounds that outlive their screen: when a screen is entered no
+looped effect may still be playing (one started since the last stop of all effects), and nothing
+sounds during the fade into it but the entered screen's own first sounds as its fade ends (its
+`ready` frame) - the screen that is leaving starts none.
+
 Every run is bounded in wall time; the data folders are made fresh under DIR.
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -79,6 +85,45 @@ def play(args, data, extra, events=None, inside=False):
     print(closing)
 
 
+def leftover_sounds(lines):
+    """What sounded across a change of screen, as lines; `lines` are a trace's JSON lines."""
+    faults = []
+    looping = []   # the looped effects playing: (t, file)
+    entered = None  # the scene record of a fade under way
+    fade_sounds = []
+    for line in lines:
+        r = json.loads(line)
+        event = r.get("event")
+        if event == "stop-effects":
+            looping = []
+        elif event == "sound":
+            if r.get("loop"):
+                looping.append((r["t"], r["file"]))
+            if entered:
+                fade_sounds.append(r)
+        elif event == "scene" and r.get("phase") == "enter":
+            if looping:
+                faults.append("%s entered at %.4f with %s still looping" % (
+                    r["name"], r["t"], ", ".join("%s (from %.4f)" % (f, t) for t, f in looping)))
+            entered, fade_sounds = r, []
+        elif event == "scene" and r.get("phase") == "ready" and entered:
+            # The entered screen's own first sounds come as its fade ends, just before this.
+            for s in fade_sounds:
+                if s["t"] < r["t"]:
+                    faults.append("%s sounded at %.4f during the fade into %s (%.4f to %.4f)" % (
+                        s["file"], s["t"], entered["name"], entered["t"], r["t"]))
+            entered, fade_sounds = None, []
+    return faults
+
+
+def check_sounds(trace):
+    with open(trace, "rb") as f:
+        faults = leftover_sounds(f.read().splitlines())
+    if faults:
+        sys.exit("sounds outlived their screen in %s:\n  %s" % (
+            trace, "\n  ".join(faults[:20] + (["..."] if len(faults) > 20 else []))))
+
+
 def start_fault_server(script):
     server = subprocess.Popen([sys.executable, script, "0"], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, text=True)
@@ -110,10 +155,15 @@ def main():
             extra = ["--promo-server", "http://127.0.0.1:%d/chaos" % port]
         # The desktop stand-in of the Java part answers with its advertisements.
         try:
-            play(args, fresh(os.path.join(args.data, "run")), extra)
+            data = fresh(os.path.join(args.data, "run"))
+            trace = os.path.join(data, "trace.jsonl")
+            play(args, data, extra + ["--trace", trace])
+            check_sounds(trace)
             if args.deep_events > 0:
-                play(args, fresh(os.path.join(args.data, "deep")), extra + ["--autoplay"],
-                     args.deep_events)
+                data = fresh(os.path.join(args.data, "deep"))
+                trace = os.path.join(data, "trace.jsonl")
+                play(args, data, extra + ["--autoplay", "--trace", trace], args.deep_events)
+                check_sounds(trace)
         finally:
             if server:
                 server.stdin.close()
@@ -128,6 +178,7 @@ def main():
              inside=True)
         with open(trace, "rb") as f:
             traces.append(f.read())
+        check_sounds(trace)
     if traces[0] != traces[1]:
         a, b = (t.splitlines() for t in traces)
         line = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))

@@ -14,8 +14,9 @@ then played back with --replay; the replayed trace is the recorded one, record f
 for the run record (its options) and the monkey's own notes of what it planned.
 
 `files`: hand-written replay files. The level 4 fixture (the steamer, then next within 0.5 s)
-plays into level 5; a file with CRLF line ends, blank lines and notes plays; each bad file ends
-the run at once with a message naming its line and a non-zero status, never a crash.
+plays into level 5, where the steamer's looped sound never plays; a file with CRLF line ends,
+blank lines and notes plays; each bad file ends the run at once with a message naming its line
+and a non-zero status, never a crash.
 
 Each run is in its own folder under DIR, with relative paths, so two runs have the same command
 line; each is bounded in wall time.
@@ -213,8 +214,16 @@ def files_mode(args):
         fail("the level 4 fixture: the steamer offered at %s, taps at %s, level 5 at %s, ended "
              "with %s" % (steamer, taps, level5, recs[-1]))
     else:
-        print("level 4 fixture: steamer tapped at %.4f, level 5 entered at %.4f" % (taps[0],
-                                                                                 level5[0]))
+        # The steamer's loop was due 0.5 s after its tap, inside the fade into level 5: the
+        # leaving level starts it no more.
+        late = [r["t"] for r in recs if r["event"] == "sound" and
+                r["file"] == "sounds/steamer.mp3" and r["t"] >= level5[0]]
+        if late:
+            fail("the level 4 fixture: level 5 entered at %.4f, then the steamer's loop played "
+                 "at %s" % (level5[0], late))
+        else:
+            print("level 4 fixture: steamer tapped at %.4f, level 5 entered at %.4f, silent "
+                  "steamer" % (taps[0], level5[0]))
 
     # A hand-written file as a text editor may leave it: CRLF, blank lines, a finger, notes,
     # numbers without a decimal point, no end line (a headless run then plays on for a while).

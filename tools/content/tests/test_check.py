@@ -56,6 +56,17 @@ class StoryTest(unittest.TestCase):
                          ["level 4 entered after screen GamePlaySceneSelection"])
 
 
+class RunFaultsTest(unittest.TestCase):
+    def test_a_label_no_row_has_fails_the_run_by_name(self):
+        steps = [enter("GamePlaySceneCollectMoney"), {"event": "sound", "file": "sounds/a.mp3"}]
+        self.assertEqual(check.run_faults(True, steps), [])
+        mistyped = steps + [{"event": "missing", "kind": "row", "name": "money come"}] * 2
+        # Named once, beside the end the run never reached for want of it.
+        self.assertEqual(check.run_faults(True, mistyped), ["missing row: money come"])
+        self.assertEqual(check.run_faults(False, mistyped),
+                         ["the run did not reach its end", "missing row: money come"])
+
+
 if __name__ == "__main__":
     unittest.main()
 
