@@ -83,6 +83,7 @@ void LevelBase::offer(PlayerAction& a, bool on) {
     eng::trace("offer", {{"label", a.label},
                          {"level", std::int64_t(layout_.number)},
                          {"box", eng::TraceJson{box}}});
+    checkTargets(a);
   }
 }
 
@@ -104,6 +105,15 @@ bool LevelBase::touchActions(eng::Vec2 p) {
     takeAction(a);
     if (a.endsTests) break;
   }
+  // Nothing drawn under the finger: a small item still takes a tap beside it,
+  // within a finger's size of its middle.
+  if (!hit && !touchedSomething_ && !grid_.isOpen())
+    if (PlayerAction* a = nearbyRow(p)) {
+      hit = true;
+      touchedSomething_ = true;
+      if (!touchedRow_) touchedRow_ = a;
+      takeAction(*a);
+    }
   return hit;
 }
 

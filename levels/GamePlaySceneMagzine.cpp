@@ -187,6 +187,8 @@ bool GamePlaySceneMagzine::init(eng::PhysicsWorld* world) {
   cameraTimeline_ = attachTimeline(camera, "MagzineCapturing.csb");
   pageMove_ = lookup(sceneRoot_, "PageMove");
   addActions(this, kActions);
+  for (const FixedGrid* g : {&kDesigns, &kTitleColours, &kPaperColours})
+    pulseOnceApplied(g->cellLabel(g->choices + 1));
 
   LoadButton();
   // The rubbing hint over the spots keeps moving, unseen until the eraser

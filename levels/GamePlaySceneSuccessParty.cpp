@@ -173,6 +173,7 @@ bool GamePlaySceneSuccessParty::init(eng::PhysicsWorld* world) {
   grid_.flyingCategories = kCategories; // all three fly to their places
   grid_.picking = false;                // until a category button opens it
   addActions(this, kActions);
+  pulseOnceApplied("tick");
   walkTheStyles();
 
   // A photo leaves the party as it is, without the buttons, the hint and

@@ -50,6 +50,10 @@ bool LevelBase::onTouchBegan(eng::Vec2 location) {
   idleFor_ = 0;
   touchedRow_ = nullptr;
   bool claimed = touchBegan(location);
+  if (touchedRow_)
+    for (Finisher& f : finishers_)
+      if (f.label != touchedRow_->label && findAction(f.label) && findAction(f.label)->enabled)
+        f.applied = true;
   if (touchedRow_) {
     // The story has reached this row (a row done again keeps its place).
     const std::vector<std::string>& order = storyOrder();
@@ -72,6 +76,92 @@ void LevelBase::update(double dt) {
   loadAd::update(dt);
   watchStoryHint();
   watchIdle(dt);
+  watchFinishers(dt);
+  watchWaiting(dt);
+}
+
+namespace {
+constexpr double kPulseSeconds = 1.2;
+}
+
+bool LevelBase::finisherPulses(const std::string& label) const {
+  for (const Finisher& f : finishers_)
+    if (f.label == label) return f.pulsing;
+  return false;
+}
+
+void LevelBase::watchFinishers(double dt) {
+  for (Finisher& f : finishers_) {
+    const PlayerAction* row = findAction(f.label);
+    eng::Node* n = row ? row->node : nullptr;
+    if (!n) continue;
+    bool on = row->enabled && f.applied && photoAllowed();
+    if (on) {
+      if (!f.pulsing) {
+        f.pulsing = true;
+        f.phase = 0;
+        f.scale = {n->getScaleX(), n->getScaleY()};
+      }
+      // A soft swell to 108 % and back, once every 1.2 s (a button at the
+      // edge stays on the screen).
+      f.phase = std::fmod(f.phase + dt / kPulseSeconds, 1.0);
+      double k = 1 + 0.04 * (1 - std::cos(f.phase * 2 * M_PI));
+      n->setScale(f.scale.x * k, f.scale.y * k);
+    } else if (f.pulsing) {
+      f.pulsing = false;
+      n->setScale(f.scale.x, f.scale.y);
+    }
+    if (!row->enabled) f.applied = false;
+  }
+}
+
+bool LevelBase::waitPulses(const std::string& label) const {
+  const PlayerAction* a = findAction(label);
+  auto it = a ? waiting_.find(a) : waiting_.end();
+  return it != waiting_.end() && it->second.pulsing;
+}
+
+void LevelBase::watchWaiting(double dt) {
+  constexpr int kStillFrames = 15;
+  for (const PlayerAction& a : actions_) {
+    bool finisher = std::any_of(finishers_.begin(), finishers_.end(),
+                                [&a](const Finisher& f) { return f.label == a.label; });
+    bool live = a.enabled && !a.dragging && a.node && eng::isVisibleOnStage(a.node) && !finisher;
+    auto it = waiting_.find(&a);
+    if (!live) {
+      if (it == waiting_.end()) continue;
+      // Given back its own size, unless something else has sized it since.
+      Waiting& w = it->second;
+      if (w.pulsing && std::abs(a.node->getScaleX() - w.lastSet) < 1e-9)
+        a.node->setScale(w.scale.x, w.scale.y);
+      waiting_.erase(it);
+      continue;
+    }
+    if (it == waiting_.end()) {
+      waiting_[&a].box = boxInLayer(a.node);
+      continue;
+    }
+    Waiting& w = it->second;
+    if (w.moves) continue;
+    if (!w.pulsing) {
+      eng::Rect b = boxInLayer(a.node);
+      if (!sameBox(b, w.box)) w.moves = true;
+      if (w.moves || ++w.frames < kStillFrames) continue;
+      w.pulsing = true;
+      w.scale = {a.node->getScaleX(), a.node->getScaleY()};
+      w.lastSet = w.scale.x;
+    }
+    if (std::abs(a.node->getScaleX() - w.lastSet) > 1e-9) {
+      // Its own animation has taken over.
+      w.pulsing = false;
+      w.moves = true;
+      continue;
+    }
+    w.phase = std::fmod(w.phase + dt / kPulseSeconds, 1.0);
+    double k = 1 + 0.03 * (1 - std::cos(w.phase * 2 * M_PI));
+    a.node->setScale(w.scale.x * k, w.scale.y * k);
+    w.lastSet = a.node->getScaleX();
+  }
 }
 
 eng::Rect LevelBase::pointedBox(eng::Vec2 p) const {
@@ -232,4 +322,67 @@ void LevelBase::hideNudge() {
     }
   nudgeShown_ = false;
   traceHint(idleHint_, false, idleHint_.box, "idle");
+}
+
+// ------------------------------------------------------------- tap targets
+
+eng::Rect LevelBase::hitBox(const PlayerAction& a) const {
+  eng::Rect b = boxInLayer(a.node);
+  double w = std::max(b.size.width, kFingerBox), h = std::max(b.size.height, kFingerBox);
+  return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+}
+
+PlayerAction* LevelBase::nearbyRow(eng::Vec2 p) {
+  PlayerAction* best = nullptr;
+  double bestDistance = 0;
+  for (PlayerAction& a : actions_) {
+    if (!a.enabled || a.dragging || !a.node || !eng::isVisibleOnStage(a.node)) continue;
+    eng::Rect b = hitBox(a);
+    if (!b.containsPoint(p)) continue;
+    double d = std::hypot(p.x - b.midX(), p.y - b.midY());
+    if (!best || d < bestDistance) {
+      best = &a;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void LevelBase::checkTargets(const PlayerAction& offered) {
+  auto live = [](const PlayerAction& a) {
+    return a.enabled && a.node && eng::isVisibleOnStage(a.node);
+  };
+  if (!live(offered)) return;
+  // The row a tap at a point reaches first, by the drawn boxes in table order.
+  auto firstDrawn = [this, &live](eng::Vec2 p) -> const PlayerAction* {
+    for (const PlayerAction& a : actions_)
+      if (live(a) && a.endsTests && boxInLayer(a.node).containsPoint(p)) return &a;
+    return nullptr;
+  };
+  auto fault = [this](const char* rule, const PlayerAction& a, const PlayerAction& b) {
+    eng::trace("content-rule",
+               {{"rule", std::string(rule)},
+                {"name", getName() + ": \"" + a.label + "\" and \"" + b.label + "\""}});
+  };
+  for (const PlayerAction& other : actions_) {
+    if (&other == &offered || !live(other)) continue;
+    // A tap on the middle of what is drawn reaches that row, not another
+    // drawn over it (or tested before it).
+    for (const PlayerAction* a : {&offered, &other}) {
+      eng::Rect b = boxInLayer(a->node);
+      const PlayerAction* reached = firstDrawn({b.midX(), b.midY()});
+      if (a->endsTests && reached && reached != a)
+        fault("a live target covers another's middle", *reached, *a);
+    }
+    // A small item's grown box reaching into another item's drawn box would
+    // leave it less than a finger's size.
+    for (auto [a, b] : {std::pair{&offered, &other}, std::pair{&other, &offered}}) {
+      eng::Rect drawn = boxInLayer(a->node);
+      if (drawn.size.width >= kFingerBox && drawn.size.height >= kFingerBox) continue;
+      eng::Rect grown = hitBox(*a), theirs = boxInLayer(b->node);
+      bool inside = grown.minX() < theirs.maxX() && theirs.minX() < grown.maxX() &&
+                    grown.minY() < theirs.maxY() && theirs.minY() < grown.maxY();
+      if (inside) fault("a small target crowded by another", *b, *a);
+    }
+  }
 }

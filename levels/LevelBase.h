@@ -112,8 +112,17 @@ public:
   // not part of the story: no sound, no setting, no chain.
   static constexpr double kIdleSeconds = 8;
   static constexpr const char* kIdleHintsKey = "idleHints"; // stored; on unless false
+  // The least a tap target takes, in design points each way: a small item's
+  // hit box grows round its middle to this, where no other item is drawn.
+  static constexpr double kFingerBox = 88;
+  // The box a row's item takes taps in: its drawn box, grown to kFingerBox.
+  eng::Rect hitBox(const PlayerAction& a) const;
   eng::Node* idleNudge() const { return nudge_; }
   bool idleNudgeShown() const { return nudgeShown_; }
+  // A finishing row's item pulses (see pulseOnceApplied).
+  bool finisherPulses(const std::string& label) const;
+  // An offered item pulses because nothing else moves it.
+  bool waitPulses(const std::string& label) const;
   // A touch would reach the level now: its touches are on, it is not busy,
   // no photo is being taken and the loading screen has gone (walkthroughs
   // wait for this before each step).
@@ -186,6 +195,11 @@ protected:
   // the bottom of its box), traced as the story's hint while it shows.
   void watchHint(eng::Node* hand) { otherHints_.push_back({hand, {}, {}}); }
 
+  // A row that finishes a piece of work (done, the tick): once it is offered
+  // and the child has applied something (another row taken since, and the
+  // photo would show something), its item pulses until it is taken.
+  void pulseOnceApplied(const std::string& label) { finishers_.push_back({label}); }
+
   // ---- the level's own moments
   virtual void startLevel() {}
   // After the common gate, home, next, photo and sparkle. By default the
@@ -246,6 +260,11 @@ private:
   bool nudgeMayShow();
   void showNudge();
   void hideNudge();
+  // An enabled row whose grown hit box holds the point (the nearest middle).
+  PlayerAction* nearbyRow(eng::Vec2 p);
+  // The content rules of an offered row's target (content-rule records): no
+  // other live target drawn over its middle, none crowding its hit box.
+  void checkTargets(const PlayerAction& offered);
   // The box of what a point (layer space) marks: an enabled row's item or
   // drop zone under it, else a small box round the point.
   eng::Rect pointedBox(eng::Vec2 p) const;
@@ -283,6 +302,28 @@ private:
   WatchedHint storyHint_;
   std::vector<WatchedHint> otherHints_;
   PointedAt idleHint_;
+  struct Finisher {
+    std::string label;
+    bool applied = false; // another row was taken while this one was offered
+    bool pulsing = false;
+    double phase = 0;      // of the pulse, 0 … 1
+    eng::Vec2 scale{1, 1}; // the item's own, given back when the pulse ends
+  };
+  std::vector<Finisher> finishers_;
+  void watchFinishers(double dt);
+  // Every offered item shows it waits: one that nothing moves in its first
+  // half second pulses gently until it is taken (or something else moves it).
+  struct Waiting {
+    eng::Rect box; // where it was offered
+    int frames = 0;
+    bool moves = false; // moved by its own animation: left alone
+    bool pulsing = false;
+    double phase = 0;
+    eng::Vec2 scale{1, 1}; // its own
+    double lastSet = 0;    // the scale the pulse set last
+  };
+  std::map<const PlayerAction*, Waiting> waiting_;
+  void watchWaiting(double dt);
   bool idleHints_ = true;
   double idleFor_ = 0;
   eng::Node* nudge_ = nullptr;     // the idle hand

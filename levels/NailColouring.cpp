@@ -107,6 +107,7 @@ void NailColouringLevel::buildSalon() {
                     .then = &Level::chooseCategory,
                     .walkAfter = walkAfter[i]});
   addActions(this, rows);
+  pulseOnceApplied(kDone);
 }
 
 LevelBase::Step NailColouringLevel::decorationBegins(const eng::TimelinePtr& buttons) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -110,6 +111,14 @@ TEST_F(GuidanceTest, TheNudgeComesAfterEightIdleSecondsAndGoesAtTheNextTouch) {
   eng::Rect drawn = level()->boxInLayer(hand);
   EXPECT_TRUE(coin.containsPoint({drawn.minX() + 0.36 * drawn.size.width, drawn.minY()}) ||
               drawn.minY() > coin.midY()); // on its way up and down over the coin
+  // It taps: up and down over the coin.
+  double y0 = hand->getPosition().y, lowest = y0, highest = y0;
+  for (int f = 0; f < 30; ++f) {
+    h->step();
+    lowest = std::min(lowest, hand->getPosition().y);
+    highest = std::max(highest, hand->getPosition().y);
+  }
+  EXPECT_GT(highest - lowest, 10);
   EXPECT_GE(drawn.minX(), 0);
   EXPECT_LE(drawn.maxY(), 960);
   // Not a sound, not a setting; the story waits as before.
@@ -154,6 +163,161 @@ TEST_F(GuidanceTest, NoNudgeWhenTheSettingIsOffOrTheExitDialogIsOpen) {
   h->back(); // the exit dialog
   h->advance(3 * LevelBase::kIdleSeconds);
   EXPECT_FALSE(level()->idleNudgeShown());
+}
+
+// The magazine's tick pulses once a design has been chosen, and stops,
+// at its own size again, when it is tapped.
+TEST_F(GuidanceTest, ATickPulsesOnceSomethingIsApplied) {
+  h = std::make_unique<harness::Harness>();
+  Policy::writeStartValues();
+  h->run(screens::level(9));
+  auto* l = dynamic_cast<LevelBase*>(h->find("GamePlaySceneMagzine"));
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(h->playUntil(l, "design 3"));
+  ASSERT_TRUE(h->advanceUntil([&] { return l->findAction("design done")->enabled; }, 30));
+  h->advance(1);
+  EXPECT_FALSE(l->finisherPulses("design done")); // nothing chosen yet
+  eng::Node* tick = l->findAction("design done")->node;
+  double scale = tick->getScaleX();
+  auto walk = l->walkthrough();
+  std::size_t i = 0;
+  while (i < walk.size() && walk[i].label != "design 3") ++i;
+  for (; i < walk.size() && walk[i].label != "design done"; ++i)
+    ASSERT_TRUE(h->play(walk[i], l)) << walk[i].label;
+  ASSERT_LT(i, walk.size());
+  h->advance(0.3);
+  EXPECT_TRUE(l->finisherPulses("design done"));
+  EXPECT_GT(tick->getScaleX(), scale);
+  ASSERT_TRUE(h->play(walk[i], l));
+  h->step();
+  EXPECT_FALSE(l->finisherPulses("design done"));
+  EXPECT_DOUBLE_EQ(tick->getScaleX(), scale);
+}
+
+// Tap targets on a small level of its own, on level 1's money stage: a
+// coin, a note beside it and the whole stage, offered as each case needs.
+LevelLayout guideLayout() {
+  LevelLayout l;
+  l.number = 3;
+  l.nextPosition = {210, 870};
+  l.homePosition = {60, 870};
+  l.soundPosition = {140, 870};
+  return l;
+}
+
+class TargetsLevel : public LevelBase {
+public:
+  TargetsLevel() : LevelBase(guideLayout()) {}
+  bool init(eng::PhysicsWorld* world) {
+    setName("TargetsLevel");
+    initLevel(world);
+    loadSceneRoot("CollectMoneyScene1.csb");
+    eng::Node* stage = lookup(sceneRoot_, "MoneyDropBg"); // the close-up, in view
+    stage->setPosition(0, 0);
+    stage->setVisible(true);
+    addActions(this, kRows);
+    for (auto& a : actions()) a.node->setVisible(true);
+    LoadButton();
+    return true;
+  }
+  void tapped() { ++taps; }
+  void offerRow(const std::string& label) { offer(action(label)); }
+  int taps = 0;
+  static const std::vector<ActionRow<TargetsLevel>> kRows;
+};
+
+const std::vector<ActionRow<TargetsLevel>> TargetsLevel::kRows = {
+    {.label = "stage", .node = "MoneyDropBg", .then = &TargetsLevel::tapped},
+    {.label = "coin", .node = "MoneyDropBg/DecoItem1", .then = &TargetsLevel::tapped},
+    {.label = "note", .node = "MoneyDropBg/DecoItem2", .then = &TargetsLevel::tapped},
+};
+
+struct TargetsTest : ::testing::Test {
+  std::unique_ptr<harness::Harness> h;
+  TargetsLevel* level = nullptr;
+  void SetUp() override {
+    h = std::make_unique<harness::Harness>();
+    Policy::writeStartValues();
+    h->run(LevelBase::makeLevelScene<TargetsLevel>());
+    h->advance(8); // past the loading screen
+    level = dynamic_cast<TargetsLevel*>(h->find("TargetsLevel"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->takesTouches());
+    h->clearTrace();
+  }
+  eng::Rect box(const std::string& label) {
+    return level->boxInLayer(level->findAction(label)->node);
+  }
+  std::vector<std::string> faults() {
+    std::vector<std::string> out;
+    for (auto& r : h->events("content-rule")) out.push_back(r.str("rule") + ": " + r.str("name"));
+    return out;
+  }
+};
+
+TEST_F(TargetsTest, ASmallItemTakesTapsWithinAFingersSizeOfItsMiddle) {
+  level->offerRow("coin");
+  eng::Rect coin = box("coin");
+  ASSERT_LT(coin.size.width, LevelBase::kFingerBox);
+  EXPECT_TRUE(faults().empty());
+  double grow = (LevelBase::kFingerBox - coin.size.width) / 2;
+  h->tap({coin.minX() - grow + 1, coin.midY()}); // beside the drawing, inside the finger's box
+  EXPECT_EQ(level->taps, 1);
+  EXPECT_EQ(h->events("touch").back().str("row"), "coin");
+  EXPECT_FALSE(h->played("sounds/wrong-tap.mp3"));
+  level->offerRow("coin");
+  h->tap({coin.minX() - grow - 2, coin.midY()}); // beyond it: a wrong tap
+  EXPECT_EQ(level->taps, 1);
+  EXPECT_TRUE(h->played("sounds/wrong-tap.mp3"));
+}
+
+// A still item shows it waits: after half a second it pulses; taken, it is
+// its own size again.
+TEST_F(TargetsTest, AStillItemPulsesWhileItWaits) {
+  level->offerRow("coin");
+  eng::Node* coin = level->findAction("coin")->node;
+  double scale = coin->getScaleX();
+  h->advance(0.3);
+  EXPECT_FALSE(level->waitPulses("coin"));
+  h->advance(0.6);
+  EXPECT_TRUE(level->waitPulses("coin"));
+  double lowest = coin->getScaleX(), highest = lowest;
+  for (int f = 0; f < 40; ++f) {
+    h->step();
+    lowest = std::min(lowest, coin->getScaleX());
+    highest = std::max(highest, coin->getScaleX());
+  }
+  EXPECT_GT(highest - lowest, 0.03);
+  eng::Rect b = box("coin");
+  h->tap({b.midX(), b.midY()});
+  EXPECT_EQ(level->taps, 1);
+  EXPECT_FALSE(level->waitPulses("coin"));
+  EXPECT_DOUBLE_EQ(coin->getScaleX(), scale);
+}
+
+TEST_F(TargetsTest, TargetsThatHideOrCrowdAnotherAreContentFaults) {
+  // Apart, each with room for a finger: no fault.
+  level->offerRow("coin");
+  level->offerRow("note");
+  EXPECT_TRUE(faults().empty()) << faults().front();
+  // The note drawn close beside the coin: the coin's finger box reaches it.
+  level->offerRow("coin"); // still on: offering again says nothing
+  EXPECT_TRUE(faults().empty());
+  eng::Node* note = level->findAction("note")->node;
+  eng::Rect coin = box("coin");
+  note->setPosition(note->getPosition() + eng::Vec2{coin.maxX() + 1 - box("note").minX(), 0});
+  h->tap({box("note").midX(), box("note").midY()}); // taken, and offered again:
+  level->offerRow("note");
+  auto f = faults();
+  ASSERT_FALSE(f.empty());
+  EXPECT_NE(f[0].find("crowded"), std::string::npos) << f[0];
+  // The whole stage, tested first, drawn over the coin's middle.
+  h->clearTrace();
+  level->offerRow("stage");
+  f = faults();
+  ASSERT_FALSE(f.empty());
+  EXPECT_NE(f[0].find("covers another's middle"), std::string::npos) << f[0];
+  EXPECT_NE(f[0].find("\"stage\" and \"coin\""), std::string::npos) << f[0];
 }
 
 } // namespace

@@ -531,7 +531,8 @@ def grid_node(name, pictures, visible, position=GRID_AT, style_scale=0.8):
         at = (70 + col * 100, 160 - row * 100)
         cells.append(csb.sprite(str(n), P + "cell.png", position=at, children=[
             csb.sprite("Style", pic, position=(42, 42), scale=style_scale)]))
-    cells.append(csb.sprite("7", P + "done.png", position=(gw - 70, gh / 2)))
+    # the tick stands clear of the third column, so each takes its own taps
+    cells.append(csb.sprite("7", P + "done.png", position=(gw - 55, gh / 2)))
     return csb.sprite(name, P + "grid.png", position=position, visible=visible, z=8,
                       children=cells)
 
