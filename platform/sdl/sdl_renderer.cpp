@@ -731,10 +731,21 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
   collectPrefetched();
   trimStore();
-  // The pictures this frame is the first to draw are decoded together.
+  if (!ensureTarget()) {
+    eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");
+    return;
+  }
+  const float sx = float(pixelWidth() / designW_);
+  const float sy = float(pixelHeight() / designH_);
+  const float outH = float(pixelHeight());
+  // The pictures this frame is the first to draw are decoded together; those
+  // under a cover already known (a loading screen over a level just built)
+  // wait in the background for a frame that shows them.
+  const Hidden known = hiddenBelow(commands, sx, sy, outH);
   std::vector<Picture*>& firsts = pendingScratch_;
   firsts.clear();
-  for (const eng::DrawCommand* cmd : commands) {
+  for (std::size_t ci = known.command; ci < commands.size(); ++ci) {
+    const eng::DrawCommand* cmd = commands[ci];
     if (!cmd || cmd->texture == 0) continue;
     auto it = byId_.find(cmd->texture);
     if (it != byId_.end() && it->second->state == Picture::Pending)
@@ -743,20 +754,14 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   if (firsts.size() > 1)
     for (Picture* p : firsts) submit(*p);
   for (Picture* p : firsts) resolve(*p);
-  if (!ensureTarget()) {
-    eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");
-    return;
-  }
-  const float sx = float(pixelWidth() / designW_);
-  const float sy = float(pixelHeight() / designH_);
-  const float outH = float(pixelHeight());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 
   // What lies wholly under the topmost opaque picture that covers the whole
-  // output cannot be seen: drawing starts with that picture.
-  const Hidden hidden = hiddenBelow(commands, sx, sy, outH);
+  // output cannot be seen: drawing starts with that picture (the same one as
+  // above, or one higher up among those just decoded).
+  const Hidden hidden = firsts.empty() ? known : hiddenBelow(commands, sx, sy, outH);
   const float outW = float(pixelWidth());
   frame_ = {};
   std::vector<SDL_Vertex>& verts = vertexScratch_;

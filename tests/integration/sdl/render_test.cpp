@@ -463,3 +463,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + kindName(std::get<1>(info.param));
     });
+
+// A picture under a cover already drawn waits to be decoded until a frame
+// shows it.
+TEST_F(RenderDirector, APictureUnderACoverIsDecodedWhenItShows) {
+  sdl::SdlRenderer* r = resetOffscreen(root_, 64, 96, sdl::OffscreenKind::Software);
+  auto& d = Director::instance();
+  auto scene = eng::Scene::create();
+  auto cover = sprite("white.png", {0, 0}, 1, {0, 0});
+  cover->setScale(640 / 8.0, 960 / 8.0);
+  scene->addChild(cover, 1);
+  d.runWithScene(scene);
+  d.renderNow();
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  scene->addChild(sprite("quad.png", {320, 480}, 10), 0);
+  d.renderNow();
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  EXPECT_EQ(r->lastFrameFigures().hiddenShapes, 1);
+  cover->setVisible(false);
+  d.renderNow();
+  EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_PRED2(near, r->pixelAt(28, 44), kRed); // the picture's top left quarter
+}
