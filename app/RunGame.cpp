@@ -316,7 +316,9 @@ int runGame(const RunOptions& o) {
     s.downloader = makeCurlDownloader();
     s.random = eng::makeSeededRandom(seed);
     s.renderer = eng::makeNullRenderer(640, 960);
-    s.audio = std::make_unique<headless::RecordingAudio>();
+    // Headless runs play nothing; the trace says what would sound. (The
+    // recording player keeps every play, which a long monkey would grow.)
+    s.audio = eng::makeSilentAudio();
 #if defined(HAVE_PLATFORM_DESKTOP)
     // The stand-in for the app's Java part: banner and interstitial
     // placeholders (none with --no-ads) and saving photos. The monkey taps
