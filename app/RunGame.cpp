@@ -358,7 +358,7 @@ int runGame(const RunOptions& o) {
   if (o.monkey > 0) ::setenv("XDG_PICTURES_DIR", (fs::path(data) / "monkey-photos").c_str(), 1);
 #if defined(HAVE_PLATFORM_DESKTOP)
   // So did a photo copied to the pictures folder, and a screenshot.
-  eng::removeLeftoverTemporaries(desktop::picturesFolder().string());
+  eng::removeLeftoverTemporaries(desktop::picturesFolder().string(), "Lumarelle-");
 #endif
   if (!o.shots.empty()) eng::removeLeftoverTemporaries(o.shots);
 
