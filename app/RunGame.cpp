@@ -557,7 +557,9 @@ int runGame(const RunOptions& given) {
     s.downloader = makeCurlDownloader();
     s.random = eng::makeSeededRandom(seed);
     s.renderer = eng::makeNullRenderer(640, 960);
-    s.audio = std::make_unique<headless::RecordingAudio>();
+    // Headless runs play nothing; the trace says what would sound. (The
+    // recording player keeps every play, which a long monkey would grow.)
+    s.audio = eng::makeSilentAudio();
 #if defined(HAVE_PLATFORM_DESKTOP)
     // The stand-in for the app's Java part: banner and interstitial
     // placeholders (none with --no-ads) and saving photos. The monkey taps
@@ -592,8 +594,10 @@ int runGame(const RunOptions& given) {
   prepare();
 #endif
 #if defined(HAVE_PLATFORM_DESKTOP)
-  // What a killed photo copy or screenshot left in the pictures folder goes.
-  eng::removeLeftoverTemporaries(pictures.empty() ? desktop::picturesFolder().string() : pictures);
+  // What a killed photo copy or screenshot left in the pictures folder goes
+  // (in the user's own folder, only what bears the game's names).
+  eng::removeLeftoverTemporaries(pictures.empty() ? desktop::picturesFolder().string() : pictures,
+                                 "Lumarelle-");
 #endif
   if (!o.shots.empty()) eng::removeLeftoverTemporaries(o.shots);
 

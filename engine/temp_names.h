@@ -81,16 +81,20 @@ inline bool isTemporaryName(std::string_view name) {
 // Removes the temporary files that writes killed part-way left in `folder`
 // (not below it; regular files only, never a link or a folder): none is ever
 // whole before its rename, so none holds anything worth keeping. Call it at
-// start, before anything writes there. Returns how many went; logs one line
-// when any did, and one for each that could not go.
-inline std::size_t removeLeftoverTemporaries(const std::string& folder) {
+// start, before anything writes there. In a folder the game shares (the
+// user's pictures), `prefix` keeps the clean-up to the names the game gives.
+// Returns how many went; logs one line when any did, and one for each that
+// could not go.
+inline std::size_t removeLeftoverTemporaries(const std::string& folder,
+                                             const std::string& prefix = "") {
   namespace fs = std::filesystem;
   std::size_t removed = 0;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path& p = it->path();
-    if (!isTemporaryName(p.filename().native())) continue;
+    const std::string name = p.filename().string();
+    if (!isTemporaryName(name) || name.compare(0, prefix.size(), prefix) != 0) continue;
     std::error_code statEc;
     if (!fs::is_regular_file(fs::symlink_status(p, statEc)) || statEc) continue;
     std::error_code removeEc;

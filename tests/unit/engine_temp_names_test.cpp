@@ -66,6 +66,12 @@ TEST(TemporaryNames, LeftoversAreRemovedAndNothingElse) {
   EXPECT_TRUE(fs::exists(in("folder.part-abcdef") + "/inside.png.part-abcdef"));
   EXPECT_TRUE(fs::exists(in("adImage.png")));
   EXPECT_EQ(eng::removeLeftoverTemporaries(in("no-such-folder")), 0u);
+
+  // In a folder the game shares, only its own names go.
+  std::ofstream(in("Lumarelle-20260101-120000.png.part-Ab3xYz")) << "half a photo";
+  std::ofstream(in("holiday.jpg.part-Ab3xYz")) << "another program's";
+  EXPECT_EQ(eng::removeLeftoverTemporaries(folder.string(), "Lumarelle-"), 1u);
+  EXPECT_TRUE(fs::exists(in("holiday.jpg.part-Ab3xYz")));
   fs::remove_all(folder);
 }
 
