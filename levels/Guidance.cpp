@@ -353,6 +353,12 @@ void LevelBase::checkTargets(const PlayerAction& offered) {
     return a.enabled && a.node && eng::isVisibleOnStage(a.node);
   };
   if (!live(offered)) return;
+  // All of it on the screen: a child cannot find, or reach, what is cut off.
+  eng::Rect drawn = boxInLayer(offered.node);
+  if (drawn.minX() < -0.5 || drawn.minY() < -0.5 || drawn.maxX() > kDesignW + 0.5 ||
+      drawn.maxY() > kDesignH + 0.5)
+    eng::trace("content-rule", {{"rule", std::string("a live target partly off the screen")},
+                                {"name", getName() + ": \"" + offered.label + "\""}});
   // The row a tap at a point reaches first, by the drawn boxes in table order.
   auto firstDrawn = [this, &live](eng::Vec2 p) -> const PlayerAction* {
     for (const PlayerAction& a : actions_)

@@ -311,6 +311,15 @@ TEST_F(TargetsTest, TargetsThatHideOrCrowdAnotherAreContentFaults) {
   auto f = faults();
   ASSERT_FALSE(f.empty());
   EXPECT_NE(f[0].find("crowded"), std::string::npos) << f[0];
+  // The coin half off the left edge.
+  h->tap({box("coin").midX(), box("coin").midY()}); // taken
+  h->clearTrace();
+  eng::Node* coinNode = level->findAction("coin")->node;
+  coinNode->setPosition(coinNode->getPosition() + eng::Vec2{-box("coin").midX(), 0});
+  level->offerRow("coin");
+  f = faults();
+  ASSERT_FALSE(f.empty());
+  EXPECT_NE(f[0].find("off the screen"), std::string::npos) << f[0];
   // The whole stage, tested first, drawn over the coin's middle.
   h->clearTrace();
   level->offerRow("stage");
