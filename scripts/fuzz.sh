@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them.
 #
 #   scripts/fuzz.sh smoke [TARGET...]   a few seconds each (the test suite)
-#   scripts/fuzz.sh long  [TARGET...]   FUZZ_SECONDS each (default 300; make fuzz)
+#   scripts/fuzz.sh long  [TARGET...]   FUZZ_SECONDS each (default 300; make fuzz: 300 s a
+#                                       target, one at a time, about 70 min)
 #   scripts/fuzz.sh build [TARGET...]   only build them (make test, before the suite)
 #
 # JOBS (default: every core) is both the build's jobs and, in the smoke run,
@@ -32,7 +33,7 @@ esac
 
 all_targets=(fuzz_start_rules fuzz_exit_rules fuzz_envelope fuzz_scene_file fuzz_particles
   fuzz_promo_answers fuzz_jni_strings fuzz_desktop_json fuzz_pictures_folder fuzz_settings_store
-  fuzz_picture fuzz_replay)
+  fuzz_picture fuzz_replay fuzz_sound_header fuzz_command_line)
 if [ $# -gt 0 ]; then
   targets=()
   for t in "$@"; do
@@ -71,6 +72,10 @@ cmake --build "$build" --target "${targets[@]}" -j "$jobs" >"$build/build.log" 2
 [ "$mode" = build ] && exit 0
 
 mkdir -p "$build/artifacts"
+total=$((seconds * ${#targets[@]}))
+[ "$mode" = long ] &&
+  echo "fuzz: ${#targets[@]} targets, ${seconds}s each: about $(((total + 59) / 60)) min in all" \
+    "(FUZZ_SECONDS=N sets the time of each)"
 # One target; its log is printed only when it fails.
 run_target() {
   local t="$1" seeds="tests/fuzz/corpus/$1" found="$build/corpus/$1"
@@ -83,8 +88,9 @@ run_target() {
     tail -60 "$build/$t.log"
     return 1
   fi
-  echo "fuzz: $t ran ${seconds}s, $(grep -E "^stat::number_of_executed_units" "$build/$t.log" |
-    tail -1 | sed 's/.*: *//') inputs"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log")
+  echo "fuzz: $t ran ${seconds}s: ${runs:-?} runs, ${rate:-?} a second"
 }
 
 # The smoke run takes JOBS targets at once; the long run one at a time, each

@@ -143,7 +143,7 @@ public:
   void setStoreLimit(std::size_t bytes);
   // A window keeps what the screens share and the last screen or two; a
   // whole game's pictures would be some 95 MB more of the renderer's memory.
-  static constexpr std::size_t kDefaultStoreLimit = 32u * 1024 * 1024;
+  static constexpr std::size_t kDefaultStoreLimit = 24u * 1024 * 1024;
   // Offscreen frames are drawn only for captures and screenshots, so few
   // pictures are worth keeping once drawn.
   static constexpr std::size_t kOffscreenStoreLimit = 16u * 1024 * 1024;

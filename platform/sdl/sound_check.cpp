@@ -87,6 +87,10 @@ bool checkMpegStream(const std::uint8_t* p, std::size_t size, std::uint64_t stre
   return false;
 }
 
+// A tag longer than this is not a sound's: cover art is a few hundred
+// kilobytes.
+constexpr std::uint64_t kMaxTag = 4 * 1024 * 1024;
+
 // The length of an ID3v2 tag at the start (0 when there is none); false
 // when its header contradicts itself or it is longer than the file.
 bool id3Length(const std::uint8_t* p, std::size_t size, std::uint64_t fileSize,
@@ -113,6 +117,81 @@ bool id3Length(const std::uint8_t* p, std::size_t size, std::uint64_t fileSize,
   if (length >= fileSize) {
     why = "an ID3 tag with no sound after it";
     return false;
+  }
+  if (length > kMaxTag) {
+    why = "an ID3 tag of " + std::to_string(length) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+// The frames of an ID3v2 tag (all of it in `p`, `length` bytes): each one's
+// header names it and its size keeps it inside the tag, up to the padding.
+// The decoders read these sizes as they stand.
+bool checkId3Frames(const std::uint8_t* p, std::uint64_t length, std::string& why) {
+  const int version = p[3];
+  const std::uint8_t flags = p[5];
+  if (flags & 0x80) {
+    why = "an ID3 tag written unsynchronised, which the game does not read";
+    return false;
+  }
+  std::uint64_t at = 10;
+  const std::uint64_t end = length - ((flags & 0x10) ? 10 : 0);
+  auto syncsafe = [](const std::uint8_t* q, std::uint64_t& v) {
+    v = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (q[i] & 0x80) return false;
+      v = v << 7 | q[i];
+    }
+    return true;
+  };
+  auto be = [](const std::uint8_t* q, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | q[i];
+    return v;
+  };
+  if (version > 2 && (flags & 0x40)) { // an extended header first
+    if (at + 4 > end) {
+      why = "an ID3 extended header cut short";
+      return false;
+    }
+    std::uint64_t ext = 0;
+    if (version == 3) {
+      ext = be(p + at, 4) + 4; // the size leaves itself out
+    } else if (!syncsafe(p + at, ext)) {
+      why = "an ID3 extended header with a bad size";
+      return false;
+    }
+    if (ext < 4 || at + ext > end) {
+      why = "an ID3 extended header that does not fit its tag";
+      return false;
+    }
+    at += ext;
+  }
+  const int idLength = version == 2 ? 3 : 4;
+  const int headerLength = version == 2 ? 6 : 10;
+  while (at + std::uint64_t(headerLength) <= end) {
+    const std::uint8_t* f = p + at;
+    if (f[0] == 0) return true; // padding to the end of the tag
+    for (int i = 0; i < idLength; ++i)
+      if (!((f[i] >= 'A' && f[i] <= 'Z') || (f[i] >= '0' && f[i] <= '9'))) {
+        why = "an ID3 frame with a bad name";
+        return false;
+      }
+    std::uint64_t frame = 0;
+    if (version == 2)
+      frame = be(f + 3, 3);
+    else if (version == 3)
+      frame = be(f + 4, 4);
+    else if (!syncsafe(f + 4, frame)) {
+      why = "an ID3 frame with a bad size";
+      return false;
+    }
+    if (frame == 0 || at + headerLength + frame > end) {
+      why = "an ID3 frame that does not fit its tag";
+      return false;
+    }
+    at += headerLength + frame;
   }
   return true;
 }
@@ -176,10 +255,13 @@ bool checkWav(const std::uint8_t* p, std::size_t size, std::uint64_t fileSize, s
         why = "a WAV with its sound before its format";
         return false;
       }
-      // A data chunk may claim more than the file holds (written while
-      // streaming); what is there plays.
-      if (at + 8 >= fileSize) {
+      if (at + 8 >= fileSize || length == 0) {
         why = "a WAV with no sound in it";
+        return false;
+      }
+      // SDL reads the sound whole, allocating what the chunk claims.
+      if (at + 8 + length > fileSize) {
+        why = "a WAV whose sound is longer than the file";
         return false;
       }
       return true;
@@ -228,6 +310,7 @@ bool checkSoundHeader(const std::uint8_t* head, std::size_t size, std::uint64_t 
     why = "the sound after the ID3 tag is past the bytes read";
     return false;
   }
+  if (tag > 0 && !checkId3Frames(head, tag, why)) return false;
   if (!checkMpegStream(head + tag, size - std::size_t(tag), fileSize - tag, why)) {
     if (tag == 0) why = "neither an MP3 nor a WAV";
     return false;
@@ -242,27 +325,22 @@ bool checkSoundFile(const std::string& path, std::string& why) {
     return false;
   }
   const std::uint64_t fileSize = std::uint64_t(in.tellg());
-  std::vector<std::uint8_t> head(
-      std::size_t(fileSize < kSoundHeadBytes ? fileSize : kSoundHeadBytes));
+  in.seekg(0);
+  // The tag, when there is one, and the first frames after it.
+  std::uint8_t start[10] = {};
+  in.read(reinterpret_cast<char*>(start), std::streamsize(fileSize < 10 ? fileSize : 10));
+  std::uint64_t tag = 0;
+  if (!in || !id3Length(start, std::size_t(fileSize < 10 ? fileSize : 10), fileSize, tag, why)) {
+    if (!in) why = "cannot be read";
+    return false;
+  }
+  const std::uint64_t wanted = tag + kSoundHeadBytes;
+  std::vector<std::uint8_t> head(std::size_t(fileSize < wanted ? fileSize : wanted));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
   if (!in) {
     why = "cannot be read";
     return false;
-  }
-  // A long tag (cover art) puts the sound past the first bytes: look there.
-  std::uint64_t tag = 0;
-  if (!id3Length(head.data(), head.size(), fileSize, tag, why)) return false;
-  if (tag > 0 && tag + 4 > head.size()) {
-    const std::uint64_t left = fileSize - tag;
-    head.assign(std::size_t(left < kSoundHeadBytes ? left : kSoundHeadBytes), 0);
-    in.seekg(std::streamoff(tag));
-    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-    if (!in) {
-      why = "cannot be read";
-      return false;
-    }
-    return checkMpegStream(head.data(), head.size(), left, why);
   }
   return checkSoundHeader(head.data(), head.size(), fileSize, why);
 }

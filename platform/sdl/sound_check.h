@@ -13,13 +13,15 @@
 
 namespace sdl {
 
-// How many bytes of a file's start `checkSoundHeader` wants to see (more do
-// no harm; fewer are enough for a short file).
+// How many bytes of a file's start (after its ID3 tag, which it wants whole)
+// `checkSoundHeader` wants to see (more do no harm; fewer are enough for a
+// short file).
 constexpr std::size_t kSoundHeadBytes = 64 * 1024;
 
 // Checks the start of a sound file: `head` holds its first `size` bytes and
 // `fileSize` is the whole file's length. False with `why` when the file is
-// neither a sound MPEG audio stream nor a sound WAV.
+// neither a sound MPEG audio stream (after an ID3v2 tag whose frames fit it)
+// nor a sound WAV.
 bool checkSoundHeader(const std::uint8_t* head, std::size_t size, std::uint64_t fileSize,
                       std::string& why);
 

@@ -518,6 +518,7 @@ BENCHMARK(BM_PictureStore)
     ->Arg(96)
     ->Arg(64)
     ->Arg(32)
+    ->Arg(16)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -73,6 +73,14 @@ if(LUMARELLE_FUZZ)
                    LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_picture SOURCES ${FUZZ_DIR}/fuzz_picture.cpp
                    ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG)
+  # Sound files through our header check, then SDL_mixer.
+  lumarelle_fuzzer(fuzz_sound_header SOURCES ${FUZZ_DIR}/fuzz_sound_header.cpp
+                   ${CMAKE_SOURCE_DIR}/platform/sdl/sound_check.cpp LIBS PkgConfig::SDL2)
+  # The program's command line; the run library carries coverage for it.
+  target_compile_options(lumarelle_run PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  lumarelle_fuzzer(fuzz_command_line SOURCES ${FUZZ_DIR}/fuzz_command_line.cpp
+                   LIBS lumarelle_run)
 else()
   # A few seconds of each target; builds build-fuzz with clang when needed.
   add_test(NAME Fuzz.Smoke COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh smoke

@@ -8,8 +8,10 @@
 //   op % 4 == 0: a message: two bytes of length n (units, at most 4096), 2n bytes
 //   op % 4 == 1: the game polls its inbox
 //   op % 4 == 2: a null string
-//   op % 4 == 3: a flood of (op / 4) * 80 short messages (until just past the
-//                inbox's limit)
+//   op % 4 == 3: a burst of (op / 4) % 8 short messages; op 255 with a
+//                second byte 255 floods the inbox until just past its limit,
+//                once an input (a flood is four thousand calls: any more
+//                often and floods would be all a run does)
 #include "platform/jni/jni_transport.h"
 #include "platform/jni/utf16.h"
 
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,8 +66,12 @@ JNIEnv* fakeEnv() {
   return &env;
 }
 
+// The checks below are the target's own yardsticks, not code under test:
+// built without coverage, they cost the run nothing in tracing.
+#define FUZZ_ORACLE __attribute__((no_sanitize("coverage")))
+
 // Strict UTF-8: what the game's JSON parser and log take.
-bool isUtf8(std::string_view s) {
+FUZZ_ORACLE bool isUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t len = c < 0x80                 ? 1
@@ -86,7 +93,7 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
-bool hasLoneSurrogate(std::u16string_view u) {
+FUZZ_ORACLE bool hasLoneSurrogate(std::u16string_view u) {
   for (std::size_t i = 0; i < u.size(); ++i) {
     if (u[i] >= 0xd800 && u[i] <= 0xdbff) {
       if (i + 1 < u.size() && u[i + 1] >= 0xdc00 && u[i + 1] <= 0xdfff) {
@@ -128,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view raw(reinterpret_cast<const char*>(data), size);
   checkConversions(raw);
 
-  auto transport = jnibridge::makeJniTransport(nullptr);
+  // One transport for the whole run, as in the game; each input starts
+  // with its inbox empty (the last input's ends with a poll).
+  static const std::unique_ptr<eng::JavaTransport> transport = jnibridge::makeJniTransport(nullptr);
   std::size_t received = 0, sent = 0;
   transport->setReceiver([&](const std::string& envelope) {
     check(isUtf8(envelope));
@@ -140,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   std::size_t waiting = 0; // queued since the last poll
+  bool flooded = false;
   for (std::size_t i = 0; i < size;) {
     const std::uint8_t op = data[i++];
     switch (op % 4) {
@@ -169,9 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       call(nullptr);
       break;
     case 3: {
-      FakeString s{u"{\"calling_method_name\":\"returnFromAD\"}"};
+      FakeString s{u"{}"}; // short: a flood is about the count
       // Past the limit is enough: more only costs time.
-      for (int k = 0; k < (op / 4) * 80 && waiting <= jnibridge::kInboxLimit;
+      const bool flood = op == 255 && i < size && data[i] == 255 && !flooded;
+      if (flood) ++i;
+      flooded = flooded || flood;
+      const std::size_t burst = flood ? jnibridge::kInboxLimit + 1 : std::size_t(op / 4 % 8);
+      for (std::size_t k = 0; k < burst && waiting <= jnibridge::kInboxLimit;
            ++k, ++sent, ++waiting)
         call(&s);
       break;
@@ -180,5 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   transport->poll();
   check(received <= sent);
+  transport->setReceiver(nullptr);
   return 0;
 }

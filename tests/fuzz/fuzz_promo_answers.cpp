@@ -28,8 +28,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -122,14 +125,45 @@ private:
 
 class HostLayer : public loadAd {};
 
+// The settings of one input: emptied before each, so no input sees what the
+// one before it stored.
+class FreshSettings : public eng::SettingsStore {
+public:
+  using Value = std::variant<bool, int, std::string>;
+  void clear() { values_.clear(); }
+  std::optional<bool> readBool(const std::string& k) override { return read<bool>(k); }
+  std::optional<int> readInt(const std::string& k) override { return read<int>(k); }
+  std::optional<std::string> readString(const std::string& k) override {
+    return read<std::string>(k);
+  }
+  bool writeBool(const std::string& k, bool v) override { return values_[k] = v, true; }
+  bool writeInt(const std::string& k, int v) override { return values_[k] = v, true; }
+  bool writeString(const std::string& k, const std::string& v) override {
+    return values_[k] = v, true;
+  }
+
+private:
+  template <class T> std::optional<T> read(const std::string& k) {
+    auto it = values_.find(k);
+    if (it == values_.end() || !std::holds_alternative<T>(it->second)) return std::nullopt;
+    return std::get<T>(it->second);
+  }
+  std::map<std::string, Value> values_;
+};
+
 std::string& writableFolder() {
   static std::string folder = fuzz::makeScratchFolder("fuzz-promo") + "/";
   return folder;
 }
 
+// Time passes in frames of a tenth of a second: the panels' waits and fades
+// reach the same states as at thirty frames a second, in a third of the
+// frames (what a run mostly costs).
+constexpr double kStep = 0.1;
+
 void stepFor(double seconds) {
   auto& d = eng::Director::instance();
-  for (int i = 0; i < int(seconds * 30); ++i) d.stepFrame();
+  for (int i = 0; i < int(seconds / kStep + 0.5); ++i) d.stepFrame();
 }
 
 } // namespace
@@ -153,16 +187,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCut.size());
   }
 
+  // The director and its services live for the whole run (making them,
+  // with the search paths and the files they find, was most of what an
+  // input cost); each input starts from no scene, no listeners, no
+  // textures and empty settings.
   auto& d = eng::Director::instance();
-  eng::Services s;
-  s.contentRoot = LUMARELLE_SOURCE_DIR "/content";
-  s.writablePath = writableFolder();
-  s.renderer = eng::makeNullRenderer(640, 960);
-  s.http = std::make_unique<ScriptedHttp>(&in);
-  s.downloader = std::make_unique<ScriptedDownloads>(&in);
-  d.reset(std::move(s));
-  for (const char* p : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-    d.files().addSearchPath(p);
+  static FreshSettings* settings = nullptr;
+  if (!settings) {
+    eng::Services s;
+    s.contentRoot = LUMARELLE_SOURCE_DIR "/content";
+    s.writablePath = writableFolder();
+    auto store = std::make_unique<FreshSettings>();
+    settings = store.get();
+    s.settings = std::move(store);
+    s.renderer = eng::makeNullRenderer(640, 960);
+    s.http = std::make_unique<ScriptedHttp>(&in);
+    s.downloader = std::make_unique<ScriptedDownloads>(&in);
+    d.reset(std::move(s));
+    d.setAnimationInterval(kStep);
+    for (const char* p : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
+      d.files().addSearchPath(p);
+  }
+  settings->clear();
   for (const char* f : {"exitImage.png", "adImage.png", "newImage.png"})
     ::unlink((writableFolder() + f).c_str());
 
@@ -213,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     stepFor(1);
   }
-  d.reset(eng::Services{});
+  d.shutdown();
   NDKHelper::clear();
   promo::setServerAddress("");
   return 0;

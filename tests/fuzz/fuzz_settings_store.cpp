@@ -10,6 +10,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <dirent.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@
 namespace {
 
 using fuzz::check;
+
+// One process has the file: "unix-excl" is the default disk with the file
+// locked once for good and the write-ahead log's index in memory, instead of
+// a hundred lock calls and a mapped "-shm" file a run. The store does the
+// same on it.
+constexpr const char* kVfs = "unix-excl";
 
 // On a memory file system when there is one: every write is synced.
 const std::string& folder() {
@@ -42,6 +49,11 @@ void emptyFolder() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogQuiet(true);
+  // What a run costs is mostly SQLite's set-up of each connection: no
+  // lookaside buffers to allocate and clear under the sanitizer, no memory
+  // statistics. The store works the same without them.
+  sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return 0;
 }
 
@@ -52,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   {
-    auto store = openSqliteSettings(file);
+    auto store = openSqliteSettings(file, kVfs);
     check(store != nullptr);
     for (const char* key : {"touchState", "soundState", "scaleY", "isOnMain"})
       (void)store->readBool(key);
@@ -68,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!store->readInt("touchState").has_value());
   }
   // What it left behind opens again and still holds the values.
-  auto again = openSqliteSettings(file);
+  auto again = openSqliteSettings(file, kVfs);
   (void)again->readInt("HandPointerPosition");
   return 0;
 }

@@ -53,6 +53,9 @@ def run(binary, folder, options, window=False):
     env["XDG_PICTURES_DIR"] = os.path.join(folder, "home", "Pictures")
     if window:
         env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        # Mesa's OpenGL driver keeps allocations to the end of the process; under the
+        # sanitizers the leak check would report the driver, not the game.
+        env["ASAN_OPTIONS"] = "detect_leaks=0"
     command = [binary] + ([] if window else ["--headless"]) + ["--data", "."] + options
     try:
         return subprocess.run(command, capture_output=True, text=True, errors="replace",

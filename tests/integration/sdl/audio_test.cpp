@@ -152,6 +152,12 @@ TEST(SoundHeaders, SoundFilesPassAndOthersAreRefusedWithAReason) {
       {"nothing", "", "too short"},
       {"text", "this is no sound at all", "neither an MP3 nor a WAV"},
       {"an ID3 tag with a bad size", id3(Bytes("\x00\x00\x80\x14", 4)) + frames(2), "bad size"},
+      {"an ID3 frame that runs past its tag",
+       Bytes("ID3\x04\x00\x00\x00\x00\x00\x0aTIT2\x00\xf8\xff\xff\x00\x00", 16) + frames(2),
+       "bad size"},
+      {"an ID3 frame longer than its tag",
+       Bytes("ID3\x03\x00\x00\x00\x00\x00\x0aTIT2\x00\x00\x01\x00\x00\x00", 16) + frames(2),
+       "does not fit"},
       {"an ID3 tag and nothing after", id3(Bytes("\x00\x00\x00\x14", 4)), "no sound after"},
       {"an ID3 tag and text", id3(Bytes("\x00\x00\x00\x14", 4)) + "no frames here, just words",
        "no MPEG audio frame"},
@@ -166,6 +172,9 @@ TEST(SoundHeaders, SoundFilesPassAndOthersAreRefusedWithAReason) {
       {"WAV of another encoding", wav(fmt(0x55, 1, 2, 16) + data), "does not play"},
       {"WAV chunk past the end", wav("LIST" + u32(5000) + "abcd" + data), "past the end"},
       {"WAV without data", wav(fmt(1, 1, 2, 16)), "no data chunk"},
+      {"WAV claiming more sound than it holds",
+       wav(fmt(1, 1, 2, 16) + "data" + u32(0xfffffff0u) + Bytes(8, '\x10')),
+       "longer than the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
