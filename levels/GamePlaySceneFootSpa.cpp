@@ -25,7 +25,7 @@ const NailTools kNailTools = {.trayFile = "FootSpaNailCuttingBg.csb",
 
 // Where the dragged items wait (and glide back to); the cream, once it is
 // on, goes back to where the mask cream of the hand spa stands.
-constexpr eng::Vec2 kScrubHome{49.8, 240.59};
+constexpr eng::Vec2 kScrubHome{75, 240.59}; // the whole brush on the screen
 constexpr eng::Vec2 kCreamHome{49.8, 240.59};
 constexpr eng::Vec2 kCreamDone{80.4, 221.2};
 constexpr eng::Vec2 kTowelHome{78.43, 181.83};

@@ -353,6 +353,12 @@ void LevelBase::checkTargets(const PlayerAction& offered) {
     return a.enabled && a.node && eng::isVisibleOnStage(a.node);
   };
   if (!live(offered)) return;
+  // All of it on the screen: a child cannot find, or reach, what is cut off.
+  eng::Rect drawn = boxInLayer(offered.node);
+  if (drawn.minX() < -0.5 || drawn.minY() < -0.5 || drawn.maxX() > kDesignW + 0.5 ||
+      drawn.maxY() > kDesignH + 0.5)
+    eng::trace("content-rule", {{"rule", std::string("a live target partly off the screen")},
+                                {"name", getName() + ": \"" + offered.label + "\""}});
   // The row a tap at a point reaches first, by the drawn boxes in table order.
   auto firstDrawn = [this, &live](eng::Vec2 p) -> const PlayerAction* {
     for (const PlayerAction& a : actions_)
@@ -364,6 +370,7 @@ void LevelBase::checkTargets(const PlayerAction& offered) {
                {{"rule", std::string(rule)},
                 {"name", getName() + ": \"" + a.label + "\" and \"" + b.label + "\""}});
   };
+  checkNotCovered(offered);
   for (const PlayerAction& other : actions_) {
     if (&other == &offered || !live(other)) continue;
     // A tap on the middle of what is drawn reaches that row, not another
@@ -384,5 +391,65 @@ void LevelBase::checkTargets(const PlayerAction& offered) {
                     grown.minY() < theirs.maxY() && theirs.minY() < grown.maxY();
       if (inside) fault("a small target crowded by another", *b, *a);
     }
+  }
+}
+
+namespace {
+// The nodes of a tree in the order they are drawn (below-zero children
+// first, then the node, then the rest), with their opacity on the screen.
+void drawOrder(eng::Node* n, double opacity, std::vector<std::pair<eng::Node*, double>>& out) {
+  if (!n->isVisible()) return;
+  double o = opacity * n->getOpacity() / 255.0;
+  auto kids = n->sortedChildren();
+  std::size_t i = 0;
+  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i], o, out);
+  out.push_back({n, o});
+  for (; i < kids.size(); ++i) drawOrder(kids[i], o, out);
+}
+
+bool inside(const eng::Node* n, const eng::Node* ancestor) {
+  for (; n; n = n->getParent())
+    if (n == ancestor) return true;
+  return false;
+}
+} // namespace
+
+void LevelBase::checkNotCovered(const PlayerAction& offered) {
+  // A picture drawn over the middle of what the child must touch hides it
+  // (the common buttons, hint hands and the nudge excepted: they are
+  // meant to be over things).
+  std::vector<std::pair<eng::Node*, double>> order;
+  drawOrder(this, 1.0, order);
+  eng::Rect b = boxInLayer(offered.node);
+  eng::Vec2 middle{b.midX(), b.midY()};
+  bool after = false;
+  for (auto& [n, opacity] : order) {
+    if (n == offered.node) {
+      after = true;
+      continue;
+    }
+    if (!after || inside(n, offered.node) || opacity < 0.99) continue;
+    if (!dynamic_cast<eng::Sprite*>(n) || inside(n, hand_) || n == nudge_ || n == nudgeRing_)
+      continue;
+    eng::Rect c = boxInLayer(n);
+    if (c.size.width >= kDesignW * 0.9 && c.size.height >= kDesignH * 0.9) continue; // a backdrop
+    if (!c.containsPoint(middle)) continue;
+    // Whether the picture is see-through there is the content's to say: the
+    // content check reads the pixel.
+    auto* sprite = static_cast<eng::Sprite*>(n);
+    eng::TexturePtr tex = sprite->getTexture();
+    eng::Size size = sprite->getContentSize();
+    if (!tex || size.width <= 0 || size.height <= 0) continue;
+    eng::Vec2 local = sprite->convertToNodeSpace(convertToWorldSpace(middle));
+    eng::Rect r = sprite->getTextureRect();
+    if (r.size.width <= 0 || r.size.height <= 0)
+      r = {0, 0, double(tex->width), double(tex->height)};
+    double px = r.origin.x + local.x * r.size.width / size.width;
+    double py = r.origin.y + (size.height - local.y) * r.size.height / size.height;
+    eng::trace("cover", {{"label", offered.label},
+                         {"level", std::int64_t(layout_.number)},
+                         {"picture", tex->path},
+                         {"x", std::floor(px)},
+                         {"y", std::floor(py)}});
   }
 }

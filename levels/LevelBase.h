@@ -265,6 +265,7 @@ private:
   // The content rules of an offered row's target (content-rule records): no
   // other live target drawn over its middle, none crowding its hit box.
   void checkTargets(const PlayerAction& offered);
+  void checkNotCovered(const PlayerAction& offered);
   // The box of what a point (layer space) marks: an enabled row's item or
   // drop zone under it, else a small box round the point.
   eng::Rect pointedBox(eng::Vec2 p) const;

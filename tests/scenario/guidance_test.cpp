@@ -271,6 +271,27 @@ TEST_F(TargetsTest, ASmallItemTakesTapsWithinAFingersSizeOfItsMiddle) {
   EXPECT_TRUE(h->played("sounds/wrong-tap.mp3"));
 }
 
+// A picture drawn over an offered item's middle is named with the pixel
+// there (the content check reads whether it is see-through); one drawn
+// below it, or the common buttons, are not.
+TEST_F(TargetsTest, APictureOverAnItemsMiddleIsTraced) {
+  eng::Rect coin = box("coin");
+  auto over = eng::Sprite::create("home.png");
+  over->setPosition(coin.midX() + 10, coin.midY());
+  level->addChild(over, 30);
+  auto under = eng::Sprite::create("next.png");
+  under->setPosition(coin.midX(), coin.midY());
+  level->addChild(under, -1);
+  level->offerRow("coin");
+  auto covers = h->events("cover");
+  ASSERT_EQ(covers.size(), 1u);
+  EXPECT_EQ(covers[0].str("label"), "coin");
+  EXPECT_NE(covers[0].str("picture").find("home.png"), std::string::npos);
+  eng::Size size = over->getContentSize();
+  EXPECT_NEAR(covers[0].num("x"), std::floor(size.width / 2 - 10), 1);
+  EXPECT_NEAR(covers[0].num("y"), std::floor(size.height / 2), 1);
+}
+
 // A still item shows it waits: after half a second it pulses; taken, it is
 // its own size again.
 TEST_F(TargetsTest, AStillItemPulsesWhileItWaits) {
@@ -311,6 +332,15 @@ TEST_F(TargetsTest, TargetsThatHideOrCrowdAnotherAreContentFaults) {
   auto f = faults();
   ASSERT_FALSE(f.empty());
   EXPECT_NE(f[0].find("crowded"), std::string::npos) << f[0];
+  // The coin half off the left edge.
+  h->tap({box("coin").midX(), box("coin").midY()}); // taken
+  h->clearTrace();
+  eng::Node* coinNode = level->findAction("coin")->node;
+  coinNode->setPosition(coinNode->getPosition() + eng::Vec2{-box("coin").midX(), 0});
+  level->offerRow("coin");
+  f = faults();
+  ASSERT_FALSE(f.empty());
+  EXPECT_NE(f[0].find("off the screen"), std::string::npos) << f[0];
   // The whole stage, tested first, drawn over the coin's middle.
   h->clearTrace();
   level->offerRow("stage");

@@ -156,6 +156,40 @@ def unguided_steps(records):
     return faults
 
 
+def covered_targets(records, pictures=None):
+    """Offered targets under a picture drawn over their middle: the game
+    traces a `cover` record with the picture and the pixel over the
+    target's middle; the target is hidden when that pixel is opaque (alpha
+    of 128 or more). `pictures` opens a picture as a PIL image (for tests)."""
+    faults, cache = [], {}
+
+    def opened(path):
+        if path not in cache:
+            try:
+                from PIL import Image
+                cache[path] = Image.open(path).convert("RGBA")
+            except (ImportError, OSError):
+                cache[path] = None
+        return cache[path]
+
+    for r in records:
+        if r.get("event") != "cover":
+            continue
+        path = r.get("picture", "")
+        im = (pictures or opened)(path)
+        if im is None:
+            continue
+        x, y = int(r.get("x", -1)), int(r.get("y", -1))
+        if not (0 <= x < im.width and 0 <= y < im.height):
+            continue
+        if im.getpixel((x, y))[3] >= 128:
+            line = "level %s: \"%s\" is under %s, drawn over its middle" % (
+                r.get("level"), r.get("label"), os.path.basename(path))
+            if line not in faults:
+                faults.append(line)
+    return faults
+
+
 def captured(records):
     return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
         else ["no capture succeeded"]
@@ -170,7 +204,25 @@ def run_faults(reached, records, checks=()):
     return faults
 
 
+def with_pictures():
+    """The check reads pictures (is a target under an opaque pixel?): without
+    PIL it runs itself again with the system's python3, which has it."""
+    try:
+        import PIL  # noqa: F401
+        return
+    except ImportError:
+        pass
+    system = "/usr/bin/python3"
+    if os.path.exists(system) and os.path.realpath(sys.executable) != os.path.realpath(system) \
+            and not os.environ.get("LUMARELLE_CHECK_REEXEC"):
+        os.environ["LUMARELLE_CHECK_REEXEC"] = "1"
+        os.execv(system, [system] + sys.argv)
+    print("note: no PIL here, so targets under pictures are not checked "
+          "(run tools/content/install-tools.sh)")
+
+
 def main():
+    with_pictures()
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", default="build/lumarelle")
     ap.add_argument("--content", default="content")
@@ -198,7 +250,8 @@ def main():
     runs.append(("the whole game, waiting 9 s before each step",
                  ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
                   "--seconds", "7200"],
-                 [lambda records: story_faults(records, levels), unguided_steps]))
+                 [lambda records: story_faults(records, levels), unguided_steps,
+                  covered_targets]))
     failed = False
     for label, args, checks in runs:
         reached, records = run(a.binary, a.content, args)

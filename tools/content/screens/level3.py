@@ -682,7 +682,7 @@ def room(ctx):
     ctx.picture("level3/closed.png", sign("CLOSED", art.RED))
     ctx.picture("level3/open.png", sign("OPEN", art.GREEN))
     ctx.picture("level3/desk.png", desk_picture())
-    zone = (120, 120)
+    zone = (110, 110)  # round the shutter, and on the screen
     kids = [
         csb.sprite("Bg", "level3/room.png", position=(W / 2, H / 2), z=-1),
         csb.sprite("Door", "level3/doorClosed.png", position=DOOR_AT),

@@ -32,7 +32,8 @@ P = "level6"
 
 FEET = (330, 360)
 SLOT = (62, 226)
-HOMES = {2: (49.8, 240.59), 3: (49.8, 240.59), 5: (78.43, 181.83), 7: (389.32, 181.89)}
+# the scrub sits a little right of the cream: its whole brush on the screen, pulsing too
+HOMES = {2: (75, 240.59), 3: (49.8, 240.59), 5: (78.43, 181.83), 7: (389.32, 181.89)}
 OFF = (-140, 226)
 FISH_BAG = (110, 250)
 ON_BUTTON = (289, 211)

@@ -119,3 +119,21 @@ class GuidanceTest(unittest.TestCase):
                 faults = check.unguided_steps(records)
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn('"coin"', faults[0])
+
+
+class CoveredTest(unittest.TestCase):
+    def test_a_target_under_an_opaque_pixel_is_named(self):
+        from PIL import Image
+        picture = Image.new("RGBA", (10, 10), (0, 0, 0, 0))
+        picture.putpixel((2, 3), (255, 0, 0, 255))
+        def cover(x, y):
+            return {"event": "cover", "label": "coin", "level": 1, "picture": "p.png",
+                    "x": x, "y": y}
+        cases = [("opaque", [cover(2, 3)], 1), ("see-through", [cover(5, 5)], 0),
+                 ("outside the picture", [cover(20, 3)], 0), ("none", [], 0)]
+        for name, records, faults in cases:
+            with self.subTest(name):
+                found = check.covered_targets(records, pictures=lambda path: picture)
+                self.assertEqual(len(found), faults, found)
+                if faults:
+                    self.assertIn('"coin" is under p.png', found[0])
