@@ -11,7 +11,7 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 PIL_PYTHON := $(shell [ -x /usr/bin/python3 ] && echo /usr/bin/python3 || echo python3)
 
 .PHONY: all deps build build-asan build-fuzz play test check test-fast bench content \
-	content-check fuzz shots golden format clean
+	content-check fuzz shots readme-picture golden format clean
 
 all: build
 
@@ -87,6 +87,12 @@ fuzz: deps
 
 shots: build
 	@bash scripts/shots.sh
+
+# Renews the README's picture (docs/pictures/walkthrough.png) from the shots;
+# takes them first only when there are none, so run `make shots` for new ones.
+readme-picture:
+	@[ -d build/shots/steps ] || $(MAKE) shots
+	@$(PIL_PYTHON) scripts/readme-picture.py
 
 # Renews the reference pictures of the golden test (tests/golden/pictures/)
 # after a change to the look that is meant; commit them with it.
