@@ -9,12 +9,14 @@
 #include "engine/scene_file.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
+#include "engine/ui.h"
 #include "levels/LayerSpace.h"
 #include "levels/Levels.h"
 #include "promo/exitMenu.h"
 #include "screens/Screens.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -105,6 +107,22 @@ void LevelBase::LoadButton() {
   homeButton_ = button("home.png", layout_.homePosition);
   photoButtons_ = {nextButton_, homeButton_, photoButton_};
   addSoundButton(layout_.soundPosition, this);
+  // Where the buttons stand and how big they are drawn, so the content
+  // check can tell that none is cut off or drawn on another.
+  const std::pair<const char*, eng::Node*> buttons[] = {{"home", homeButton_},
+                                                        {"next", nextButton_},
+                                                        {"photo", photoButton_},
+                                                        {"sound", soundButton()}};
+  for (auto [name, node] : buttons) {
+    if (!node) continue;
+    eng::Rect b = boxInLayer(node);
+    char box[96];
+    std::snprintf(box, sizeof box, "[%.1f,%.1f,%.1f,%.1f]", b.origin.x, b.origin.y, b.size.width,
+                  b.size.height);
+    eng::trace("button", {{"level", std::int64_t(layout_.number)},
+                          {"name", std::string(name)},
+                          {"box", eng::TraceJson{box}}});
+  }
   if (!layout_.popupFile.empty())
     buildPopups(layout_.popupFile, layout_.popupZ, layout_.popupPrefix, layout_.popupCount,
                 [this](eng::Node* n, const std::string& file) { return attachTimeline(n, file); });

@@ -3,6 +3,7 @@
 // nudge that comes back to a child who waits without touching.
 #include "harness.h"
 
+#include "engine/ui.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "levels/LevelBase.h"
 #include "screens/Policy.h"
@@ -89,6 +90,34 @@ TEST_F(GuidanceTest, OffersHintsAndTouchesAreTraced) {
   story = hints("story");
   ASSERT_FALSE(story.empty());
   EXPECT_FALSE(story.back().flag("shown"));
+}
+
+TEST_F(GuidanceTest, TheCommonButtonsAreTracedWithTheBoxesTheyAreDrawnIn) {
+  start();
+  const LevelLayout& l = level()->layout();
+  struct Want {
+    const char* name;
+    eng::Vec2 at;
+    const eng::Node* node;
+  };
+  const Want wants[] = {{"home", l.homePosition, level()->homeButton()},
+                        {"next", l.nextPosition, level()->nextButton()},
+                        {"sound", l.soundPosition, level()->soundButton()}};
+  auto buttons = h->events("button");
+  ASSERT_EQ(buttons.size(), 3u); // level 1 has no photo button
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.name);
+    auto it = std::find_if(buttons.begin(), buttons.end(),
+                           [&](const eng::TraceRecord& r) { return r.str("name") == w.name; });
+    ASSERT_NE(it, buttons.end());
+    EXPECT_EQ(it->num("level"), 1);
+    eng::Rect b = box(*it);
+    EXPECT_NEAR(b.midX(), w.at.x, 0.1);
+    EXPECT_NEAR(b.midY(), w.at.y, 0.1);
+    ASSERT_NE(w.node, nullptr);
+    EXPECT_NEAR(b.size.width, w.node->getContentSize().width, 0.1);
+    EXPECT_GT(b.size.width, 0);
+  }
 }
 
 TEST_F(GuidanceTest, TheNudgeComesAfterEightIdleSecondsAndGoesAtTheNextTouch) {

@@ -190,6 +190,33 @@ def covered_targets(records, pictures=None):
     return faults
 
 
+def crowded_buttons(records):
+    """The common buttons of a level (traced as `button` records when it is
+    laid out) must each stand wholly on the 640 x 960 design area, which the
+    game stretches to fill any screen, and no two may be drawn on each other:
+    a tap meant for one would reach the other."""
+    faults, placed = [], {}
+    for r in records:
+        if r.get("event") == "scene" and r.get("phase") == "enter":
+            placed = {}
+        if r.get("event") != "button":
+            continue
+        name, box = r.get("name", "?"), r.get("box") or [0, 0, 0, 0]
+        x, y, w, h = box
+        if x < -0.5 or y < -0.5 or x + w > 640.5 or y + h > 960.5:
+            line = "level %s: the %s button %s is partly off the screen" % (
+                r.get("level"), name, box)
+            if line not in faults:
+                faults.append(line)
+        for other, theirs in placed.items():
+            if other != name and overlaps(box, theirs):
+                line = "level %s: the %s and %s buttons overlap" % (r.get("level"), other, name)
+                if line not in faults:
+                    faults.append(line)
+        placed[name] = box
+    return faults
+
+
 def captured(records):
     return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
         else ["no capture succeeded"]
@@ -238,7 +265,7 @@ def main():
         until = "endpanel" if n == last else "levelup"
         runs.append(("level %d (%s)" % (n, cls),
                      ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                     []))
+                     [crowded_buttons]))
     runs.append(("level %d to the photo screen" % last,
                  ["--level", str(last), "--autoplay", "--until", "GamePlaySceneSnapShot",
                   "--seconds", "600"], [captured]))

@@ -24,11 +24,17 @@ def build(ctx):
     sounds(ctx)
 
 
+# The levels put their home, next, photo and sound buttons 70 points apart,
+# and level 3 puts them 30 points above the bottom edge: at 60 points across
+# they stand clear of each other and of the edges everywhere.
+BUTTON = 60
+
+
 def buttons(ctx):
     for name, color, icon in (("home.png", art.SKY, "home"), ("next.png", art.GREEN, "next"),
-                              ("camera.png", art.LILAC, "camera"),
-                              ("replay.png", art.ORANGE, "replay")):
-        ctx.picture(name, art.round_button(90, color, icon))
+                              ("camera.png", art.LILAC, "camera")):
+        ctx.picture(name, art.round_button(BUTTON, color, icon))
+    ctx.picture("replay.png", art.round_button(90, art.ORANGE, "replay"))
 
 
 def photo_frame(ctx):

@@ -43,7 +43,9 @@ EATERS = [1, 0, 2, 0, 1, 2]
 REST = [190, 300, 410, 520, 630, 740, 930, 1080]
 KNIFE_HOME = (488, 392)
 CAKE_HOME = (320, 410)
-PLAYER_HOME = (320, 392)
+# On the floor in front of the table: on the table it stood on the middle
+# girl's dress.
+PLAYER_HOME = (320, 130)
 END = 1270
 
 # The style grid and its three categories.

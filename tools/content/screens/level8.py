@@ -46,6 +46,10 @@ GRID_SIZE = (420, 220)
 LACE_Y = (583, 440, 305)
 PIECE_HOMES = [(112.91, 218.2), (248.57, 219.21), (374.15, 215.53), (507.48, 220.87)]
 PIECE_REST = [40, 130, 220, 310]
+# The ribbon board holds the pieces (even as they bob) and stays left of the
+# home button at (600, 210) and below the polish that tops the tool tray.
+RIBBON_BOARD_AT = (303, 439)
+RIBBON_BOARD_SIZE = (526, 578)
 BOW_SPOTS = [(235, 585), (415, 585), (325, 585), (325, 480)]
 PASS_REST = [90, 300, 500]
 SEAM_Y = (560, 470, 380)
@@ -265,7 +269,7 @@ def pictures(ctx):
     ctx.picture(P + "done.png", art.round_button(80, art.GREEN, "check"))
     # panels
     ctx.picture(P + "board.png", board(470, 440))
-    ctx.picture(P + "ribbonBoard.png", board(540, 640, border=art.PINK))
+    ctx.picture(P + "ribbonBoard.png", board(*RIBBON_BOARD_SIZE, border=art.PINK))
     c = Canvas(380, 360)   # a close-up of the sandal's upper
     c.rrect((4, 4, 376, 356), 40, (255, 170, 200), art.OUTLINE, 6)
     c.rrect((24, 24, 356, 336), 30, art.lighter((255, 170, 200), 0.3), None)
@@ -478,7 +482,7 @@ def lace_panel(ctx):
 
 
 def ribbon_panel(ctx):
-    kids = [csb.sprite("Board", P + "ribbonBoard.png", position=(325, 470), z=-1)]
+    kids = [csb.sprite("Board", P + "ribbonBoard.png", position=RIBBON_BOARD_AT, z=-1)]
     bow = []
     for i, spot in enumerate(BOW_SPOTS, start=1):
         kids.append(csb.sprite(f"shadow{i}", f"{P}pieceShadow{i}.png", position=spot,

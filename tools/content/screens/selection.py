@@ -49,7 +49,9 @@ def build(ctx):
     ctx.picture("selection/map.png", sea_map(centres))
     for n in range(1, len(HINTS) + 1):
         ctx.picture(f"selection/btn{n}.png", level_button(n))
-    ctx.picture("selection/indiStar.png", art.star_picture(156, art.SUN, face=False))
+    # Row 0's star stands 78 points above the bottom edge and row 6's 73
+    # below the top: at 136 across it stays whole as it swells and tilts.
+    ctx.picture("selection/indiStar.png", art.star_picture(136, art.SUN, face=False))
     next_mark_pictures(ctx)
     dolphin_frames(ctx)
     balloons(ctx)

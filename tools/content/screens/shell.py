@@ -8,7 +8,7 @@ import csb
 import sound as snd
 from PIL import Image
 from art import Canvas
-from screens.common import burst, GLOW_TEX, STAR_TEX
+from screens.common import burst, BUTTON, GLOW_TEX, STAR_TEX
 
 W, H = 640, 960
 
@@ -70,8 +70,9 @@ def loading_screen(ctx):
 
 
 def sound_buttons(ctx):
-    ctx.picture("soundOn.png", art.round_button(80, art.PINK, "note"))
-    ctx.picture("soundOff.png", art.round_button(80, art.GREY, "note_off"))
+    # As big as the levels' other buttons, which stand 70 points apart.
+    ctx.picture("soundOn.png", art.round_button(BUTTON, art.PINK, "note"))
+    ctx.picture("soundOff.png", art.round_button(BUTTON, art.GREY, "note_off"))
 
 
 # ---------------------------------------------------------------- splash

@@ -137,3 +137,29 @@ class CoveredTest(unittest.TestCase):
                 self.assertEqual(len(found), faults, found)
                 if faults:
                     self.assertIn('"coin" is under p.png', found[0])
+
+
+class ButtonsTest(unittest.TestCase):
+    def button(self, name, box, level=1):
+        return {"event": "button", "level": level, "name": name, "box": box}
+
+    def test_buttons_clear_of_each_other_and_the_edges_pass(self):
+        records = [self.button("home", [30, 840, 60, 60]), self.button("next", [90, 840, 60, 60]),
+                   enter("GamePlaySceneDecorShop"), self.button("home", [30, 840, 60, 60], 2)]
+        self.assertEqual(check.crowded_buttons(records), [])
+
+    def test_crowded_buttons_are_named(self):
+        cases = [
+            ("overlapping", [self.button("home", [15, 825, 90, 90]),
+                             self.button("sound", [70, 830, 80, 80])],
+             "the home and sound buttons overlap"),
+            ("below the bottom", [self.button("home", [15, -15, 90, 90])],
+             "the home button [15, -15, 90, 90] is partly off the screen"),
+            ("past the right edge", [self.button("photo", [555, 825, 90, 90])],
+             "the photo button"),
+        ]
+        for name, records, expected in cases:
+            with self.subTest(name):
+                faults = check.crowded_buttons(records)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn(expected, faults[0])
