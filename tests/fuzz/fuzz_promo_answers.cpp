@@ -28,11 +28,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -125,30 +124,25 @@ private:
 
 class HostLayer : public loadAd {};
 
-// The settings of one input: emptied before each, so no input sees what the
-// one before it stored.
+// The settings of one input: the engine's memory store, started afresh before
+// each, so no input sees what the one before it stored (the director, and so
+// the store it holds, is kept across inputs).
 class FreshSettings : public eng::SettingsStore {
 public:
-  using Value = std::variant<bool, int, std::string>;
-  void clear() { values_.clear(); }
-  std::optional<bool> readBool(const std::string& k) override { return read<bool>(k); }
-  std::optional<int> readInt(const std::string& k) override { return read<int>(k); }
+  void clear() { values_ = eng::makeMemorySettingsStore(); }
+  std::optional<bool> readBool(const std::string& k) override { return values_->readBool(k); }
+  std::optional<int> readInt(const std::string& k) override { return values_->readInt(k); }
   std::optional<std::string> readString(const std::string& k) override {
-    return read<std::string>(k);
+    return values_->readString(k);
   }
-  bool writeBool(const std::string& k, bool v) override { return values_[k] = v, true; }
-  bool writeInt(const std::string& k, int v) override { return values_[k] = v, true; }
+  bool writeBool(const std::string& k, bool v) override { return values_->writeBool(k, v); }
+  bool writeInt(const std::string& k, int v) override { return values_->writeInt(k, v); }
   bool writeString(const std::string& k, const std::string& v) override {
-    return values_[k] = v, true;
+    return values_->writeString(k, v);
   }
 
 private:
-  template <class T> std::optional<T> read(const std::string& k) {
-    auto it = values_.find(k);
-    if (it == values_.end() || !std::holds_alternative<T>(it->second)) return std::nullopt;
-    return std::get<T>(it->second);
-  }
-  std::map<std::string, Value> values_;
+  std::unique_ptr<eng::SettingsStore> values_ = eng::makeMemorySettingsStore();
 };
 
 std::string& writableFolder() {
