@@ -2,6 +2,7 @@
 // offered, what a hint points at and what a touch reached, and the idle
 // nudge that comes back to a child who waits without touching.
 #include "harness.h"
+#include "level_fixture.h"
 
 #include "engine/ui.h"
 #include "levels/GamePlaySceneCollectMoney.h"
@@ -225,18 +226,9 @@ TEST_F(GuidanceTest, ATickPulsesOnceSomethingIsApplied) {
 
 // Tap targets on a small level of its own, on level 1's money stage: a
 // coin, a note beside it and the whole stage, offered as each case needs.
-LevelLayout guideLayout() {
-  LevelLayout l;
-  l.number = 3;
-  l.nextPosition = {210, 870};
-  l.homePosition = {60, 870};
-  l.soundPosition = {140, 870};
-  return l;
-}
-
 class TargetsLevel : public LevelBase {
 public:
-  TargetsLevel() : LevelBase(guideLayout()) {}
+  TargetsLevel() : LevelBase(testLevelLayout()) {}
   bool init(eng::PhysicsWorld* world) {
     setName("TargetsLevel");
     initLevel(world);

@@ -30,6 +30,17 @@ constexpr double kFrame = 1.0 / 30.0;
 
 // `Number` 0: a fixture that serves several levels; each test starts one and
 // sets `number`.
+// The common buttons of a small test level of the toolkit's own, laid out as
+// level 1's (it counts as level 3, so its home and next lead somewhere real).
+inline LevelLayout testLevelLayout() {
+  LevelLayout l;
+  l.number = 3;
+  l.nextPosition = {210, 870};
+  l.homePosition = {60, 870};
+  l.soundPosition = {140, 870};
+  return l;
+}
+
 template <class Level, int Number = 0> struct LevelTest : ::testing::Test {
   std::unique_ptr<harness::Harness> h;
   int number = Number;

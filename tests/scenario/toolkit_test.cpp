@@ -5,6 +5,7 @@
 // that no tap reaches, the level-up popup built under an open exit dialog,
 // and a level that cannot be set up.
 #include "harness.h"
+#include "level_fixture.h"
 
 #include "levels/LevelBase.h"
 #include "levels/Levels.h"
@@ -17,20 +18,11 @@
 
 namespace {
 
-LevelLayout toolkitLayout() {
-  LevelLayout l;
-  l.number = 3;
-  l.nextPosition = {210, 870};
-  l.homePosition = {60, 870};
-  l.soundPosition = {140, 870};
-  return l;
-}
-
 // Three rubbing items over the money stage's shadows, and a coin dragged to
 // the slot: one row of each rule.
 class ToolkitLevel : public LevelBase {
 public:
-  ToolkitLevel() : LevelBase(toolkitLayout()) {}
+  ToolkitLevel() : LevelBase(testLevelLayout()) {}
   bool init(eng::PhysicsWorld* world) {
     setName("ToolkitLevel");
     initLevel(world);
@@ -349,7 +341,7 @@ TEST(LevelTable, LevelThatCannotBeSetUpLeadsToTheMap) {
 // last, and logged.
 class WalkLevel : public LevelBase {
 public:
-  WalkLevel() : LevelBase(toolkitLayout()) {}
+  WalkLevel() : LevelBase(testLevelLayout()) {}
   bool init(eng::PhysicsWorld*) {
     setName("WalkLevel");
     addActions(this, kRows);
