@@ -26,9 +26,6 @@ constexpr const char* kNudgeRing = "selection/nextRing.png";
 // The hand's fingertip across its picture, from the left edge.
 constexpr double kTipAcross = 0.36;
 constexpr double kLift = 20; // the nudge's hand hovers this far above the spot
-// The hand's turns round its fingertip (clockwise degrees), as the content's
-// hint hands have them: from below and to the right or the left.
-constexpr double kFromBelowRight = 145, kFromBelowLeft = -145;
 // The pointing finger reaches this far up the hand's picture from its tip;
 // the palm and cuff are above.
 constexpr double kFingerReach = 0.34;
@@ -343,7 +340,7 @@ void LevelBase::showNudge() {
   nudge_->stopAllActions();
   nudge_->setPosition(spot.x, spot.y + kLift);
   bool fits = false;
-  for (double turn : {0.0, kFromBelowRight, kFromBelowLeft}) {
+  for (double turn : {kHintFromAbove, kHintFromBelowRight, kHintFromBelowLeft}) {
     nudge_->setRotation(turn);
     // Where it hovers and where it taps.
     eng::Rect drawn = boxInLayer(nudge_), palm = palmBox(this, nudge_);
