@@ -347,12 +347,15 @@ void GamePlaySceneReceptionScene::itemOnDesk(int n) {
             enable(kCamera[1])});
 }
 
-// The small camera is tapped: the big one comes and shows the customer.
+// The small camera is tapped: the big one comes and shows the customer. The
+// shutter stands by the right edge, so the hand comes from the left; at the
+// printer's keys it comes from the right, off the key before.
 void GamePlaySceneReceptionScene::cameraComes(int customer) {
   const int c = customer - 1;
   if (eng::Node* small = action(kCamera[customer]).node) small->setVisible(false);
-  runChain({wait(0.5), playOnce(cameraTimelines_[c], "ShowPic"), moveHint(kHintAtShutter),
-            wait(kWait1_333), showHint(), enable(kShutter[customer])});
+  runChain({wait(0.5), playOnce(cameraTimelines_[c], "ShowPic"),
+            moveHint(kHintAtShutter, kHintFromBelowLeft), wait(kWait1_333), showHint(),
+            enable(kShutter[customer])});
 }
 
 // The shutter: the photo flies out and the customer's form comes.
@@ -403,8 +406,9 @@ void GamePlaySceneReceptionScene::penWrites(int form) {
   const int f = form - 1;
   runChain({wait(0.5), loopedSound("sounds/PencilSounds.mp3"), wait(2), stopEffects(), wait(1),
             starBursts(), wait(2), playOnce(formTimelines_[f], "FrameOut"), wait(2),
-            playOnce(formTimelines_[f], "PrinterBgComing"), moveHint(kHintAtField[0]), wait(1.5),
-            showHint(), enable(kFormLabel[f][Field1])});
+            playOnce(formTimelines_[f], "PrinterBgComing"),
+            moveHint(kHintAtField[0], kHintFromBelowRight), wait(1.5), showHint(),
+            enable(kFormLabel[f][Field1])});
 }
 
 void GamePlaySceneReceptionScene::firstFieldTapped(int form) {

@@ -11,6 +11,7 @@
 #include "engine/node.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
+#include "levels/LayerSpace.h"
 #include "promo/exitMenu.h"
 #include "screens/LevelUp.h"
 
@@ -25,6 +26,9 @@ constexpr const char* kNudgeRing = "selection/nextRing.png";
 // The hand's fingertip across its picture, from the left edge.
 constexpr double kTipAcross = 0.36;
 constexpr double kLift = 20; // the nudge's hand hovers this far above the spot
+// The pointing finger reaches this far up the hand's picture from its tip;
+// the palm and cuff are above.
+constexpr double kFingerReach = 0.34;
 constexpr double kDesignW = 640, kDesignH = 960;
 // A hint with nothing under its fingertip marks a box this big round it.
 constexpr double kSpot = 44;
@@ -40,6 +44,43 @@ bool sameBox(const eng::Rect& a, const eng::Rect& b) {
   return std::abs(a.origin.x - b.origin.x) < 0.5 && std::abs(a.origin.y - b.origin.y) < 0.5 &&
          std::abs(a.size.width - b.size.width) < 0.5 &&
          std::abs(a.size.height - b.size.height) < 0.5;
+}
+
+// The box in the layer of a hand's palm and cuff (the picture, the child
+// the tap moves where it has one, but its pointing finger): the fingertip
+// may touch what it points at, the rest of the hand must leave it seen.
+eng::Rect palmBox(const eng::Node* layer, const eng::Node* hand) {
+  const eng::Node* picture = hand->getChildByName("hand");
+  if (!picture) picture = hand;
+  eng::Size s = picture->getContentSize();
+  double y0 = s.height * kFingerReach;
+  eng::Vec2 corners[4] = {{0, y0}, {s.width, y0}, {0, s.height}, {s.width, s.height}};
+  double x0 = 1e300, yMin = 1e300, x1 = -1e300, y1 = -1e300;
+  for (eng::Vec2 c : corners) {
+    eng::Vec2 p = layer->convertToNodeSpace(picture->convertToWorldSpace(c));
+    x0 = std::min(x0, p.x);
+    yMin = std::min(yMin, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, yMin, x1 - x0, y1 - yMin};
+}
+
+// The unseen "face" marks of the characters on stage, in the layer.
+void faceBoxes(const eng::Node* layer, const eng::Node* n, std::vector<eng::Rect>& out) {
+  for (const auto& child : n->getChildren()) {
+    if (child->getName() == "face") {
+      if (eng::isVisibleOnStage(n)) out.push_back(layerspace::boxIn(layer, child.get()));
+      continue;
+    }
+    faceBoxes(layer, child.get(), out);
+  }
+}
+
+std::vector<eng::Rect> facesOnStage(const eng::Node* layer) {
+  std::vector<eng::Rect> out;
+  faceBoxes(layer, layer, out);
+  return out;
 }
 
 } // namespace
@@ -175,7 +216,8 @@ eng::Rect LevelBase::pointedBox(eng::Vec2 p) const {
   return {p.x - kSpot / 2, p.y - kSpot / 2, kSpot, kSpot};
 }
 
-void LevelBase::traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source) {
+void LevelBase::traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source,
+                          const eng::Node* hand) {
   if (shown == last.shown && (!shown || sameBox(box, last.box))) return;
   // A hint that moves to something else has stopped pointing at the first.
   if (shown && last.shown)
@@ -183,9 +225,21 @@ void LevelBase::traceHint(PointedAt& last, bool shown, eng::Rect box, const char
                         {"source", std::string(source)},
                         {"shown", false}});
   eng::Rect at = shown ? box : last.box;
-  eng::trace(
-      "hint",
-      {{"box", eng::TraceJson{boxJson(at)}}, {"source", std::string(source)}, {"shown", shown}});
+  if (shown && hand) {
+    std::string faces = "[";
+    for (const eng::Rect& f : facesOnStage(this))
+      faces += (faces.size() > 1 ? "," : "") + boxJson(f);
+    faces += "]";
+    eng::trace("hint", {{"box", eng::TraceJson{boxJson(at)}},
+                        {"source", std::string(source)},
+                        {"shown", shown},
+                        {"hand", eng::TraceJson{boxJson(palmBox(this, hand))}},
+                        {"faces", eng::TraceJson{faces}}});
+  } else {
+    eng::trace(
+        "hint",
+        {{"box", eng::TraceJson{boxJson(at)}}, {"source", std::string(source)}, {"shown", shown}});
+  }
   last.shown = shown;
   last.box = box;
 }
@@ -215,7 +269,7 @@ void LevelBase::watchHintHand(WatchedHint& w) {
     bool nothing = box.size.width == kSpot && box.size.height == kSpot;
     if (nothing && w.at.shown && (moving || w.at.box.containsPoint(tip))) box = w.at.box;
   }
-  traceHint(w.at, shown, box, "story");
+  traceHint(w.at, shown, box, "story", w.hand);
 }
 
 bool LevelBase::nudgeMayShow() {
@@ -279,14 +333,28 @@ void LevelBase::showNudge() {
     addChild(hand, 15);
     nudge_ = hand.get();
   }
-  // The hand hangs above the spot; where it would leave the screen, a ring
-  // pulses round the item instead.
-  eng::Size hs = nudge_->getContentSize();
-  bool fits = spot.y + kLift + hs.height <= kDesignH && spot.x - kTipAcross * hs.width >= 0 &&
-              spot.x + (1 - kTipAcross) * hs.width <= kDesignW;
+  // The hand hangs above the spot, or comes from below and to a side where
+  // a face stands over it; where it would leave the screen or cover a face
+  // whichever way it comes, a ring pulses round the item instead.
+  std::vector<eng::Rect> faces = facesOnStage(this);
+  nudge_->stopAllActions();
+  nudge_->setPosition(spot.x, spot.y + kLift);
+  bool fits = false;
+  for (double turn : {kHintFromAbove, kHintFromBelowRight, kHintFromBelowLeft}) {
+    nudge_->setRotation(turn);
+    // Where it hovers and where it taps.
+    eng::Rect drawn = boxInLayer(nudge_), palm = palmBox(this, nudge_);
+    drawn.origin.y -= kLift;
+    drawn.size.height += kLift;
+    palm.origin.y -= kLift;
+    palm.size.height += kLift;
+    fits = drawn.minX() >= 0 && drawn.maxX() <= kDesignW && drawn.minY() >= 0 &&
+           drawn.maxY() <= kDesignH &&
+           std::none_of(faces.begin(), faces.end(),
+                        [&](const eng::Rect& f) { return f.intersectsRect(palm); });
+    if (fits) break;
+  }
   if (fits) {
-    nudge_->stopAllActions();
-    nudge_->setPosition(spot.x, spot.y + kLift);
     nudge_->setVisible(true);
     nudge_->runAction(eng::repeatForever(
         eng::seq(eng::easeCubicInOut(eng::moveBy(0.35, {0, -kLift})), eng::delay(0.2),
@@ -310,7 +378,7 @@ void LevelBase::showNudge() {
                                     eng::easeCubicInOut(eng::scaleTo(0.5, s)))));
   }
   nudgeShown_ = true;
-  traceHint(idleHint_, true, box, "idle");
+  traceHint(idleHint_, true, box, "idle", fits ? nudge_ : nullptr);
 }
 
 void LevelBase::hideNudge() {

@@ -254,7 +254,10 @@ private:
     eng::Rect box;
   };
   bool touchBegan(eng::Vec2 location);
-  void traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source);
+  // `hand` is what points (traced with the box it draws and the faces on
+  // stage, so that the content check can keep it off faces).
+  void traceHint(PointedAt& last, bool shown, eng::Rect box, const char* source,
+                 const eng::Node* hand = nullptr);
   void watchStoryHint();
   void watchIdle(double dt);
   bool nudgeMayShow();

@@ -35,6 +35,11 @@ void HintHand::setHintAt(eng::Vec2 position) {
   if (hand_) hand_->setPosition(position);
 }
 
+void HintHand::setHintTurn(double degrees) {
+  if (eng::Node* picture = hand_ ? hand_->getChildByName("hand") : nullptr)
+    picture->setRotation(degrees);
+}
+
 StoryChains::Step HintHand::showHint() {
   return eng::call([this] { setHintShown(true); });
 }
@@ -45,6 +50,13 @@ StoryChains::Step HintHand::hideHint() {
 
 StoryChains::Step HintHand::moveHint(eng::Vec2 position) {
   return eng::call([this, position] { setHintAt(position); });
+}
+
+StoryChains::Step HintHand::moveHint(eng::Vec2 position, double turn) {
+  return eng::call([this, position, turn] {
+    setHintAt(position);
+    setHintTurn(turn);
+  });
 }
 
 // ------------------------------------------------------------- the popups

@@ -38,9 +38,14 @@ protected:
   // a chain.
   void setHintShown(bool shown);
   void setHintAt(eng::Vec2 position);
+  // Where the hand comes from: its picture turned round the fingertip
+  // (clockwise degrees), so the tip stays where it is.
+  static constexpr double kHintFromAbove = 0, kHintFromBelowRight = 145, kHintFromBelowLeft = -145;
+  void setHintTurn(double degrees);
   StoryChains::Step showHint();
   StoryChains::Step hideHint();
   StoryChains::Step moveHint(eng::Vec2 position);
+  StoryChains::Step moveHint(eng::Vec2 position, double turn);
 
   eng::Node* hintHost_ = nullptr; // where "HandPointer" is looked up (the scene root by default)
   eng::Node* hand_ = nullptr;

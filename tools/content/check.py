@@ -156,6 +156,26 @@ def unguided_steps(records):
     return faults
 
 
+def hands_on_faces(records):
+    """Hint hands drawn over a face: each `hint` record of a hand as it shows
+    or moves carries the box the hand draws (`hand`) and the boxes of the
+    faces on stage (`faces`, the characters' unseen "face" marks). Returns one
+    line per hand that covers a face."""
+    faults = []
+    screen = "?"
+    for r in records:
+        ev = r.get("event")
+        if ev == "scene" and r.get("phase") == "enter":
+            screen = r.get("name", screen)
+        elif ev == "hint" and r.get("shown") and r.get("hand"):
+            hand = r["hand"]
+            for face in r.get("faces") or []:
+                if overlaps(hand, face):
+                    faults.append("%s: the %s hint hand %s at %.2f s covers the face %s" %
+                                  (screen, r.get("source", "?"), hand, r.get("t", 0), face))
+    return faults
+
+
 def covered_targets(records, pictures=None):
     """Offered targets under a picture drawn over their middle: the game
     traces a `cover` record with the picture and the pixel over the
@@ -265,7 +285,7 @@ def main():
         until = "endpanel" if n == last else "levelup"
         runs.append(("level %d (%s)" % (n, cls),
                      ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                     [crowded_buttons]))
+                     [crowded_buttons, hands_on_faces]))
     runs.append(("level %d to the photo screen" % last,
                  ["--level", str(last), "--autoplay", "--until", "GamePlaySceneSnapShot",
                   "--seconds", "600"], [captured]))
@@ -278,7 +298,7 @@ def main():
                  ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
                   "--seconds", "7200"],
                  [lambda records: story_faults(records, levels), unguided_steps,
-                  covered_targets]))
+                  covered_targets, hands_on_faces]))
     failed = False
     for label, args, checks in runs:
         reached, records = run(a.binary, a.content, args)

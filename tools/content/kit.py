@@ -23,15 +23,37 @@ HAND_LIFT = 20
 HAND_TIMELINE = "HandAni1.csb"
 
 
-def hand_pointer(position, name="HandPointer", visible=True, z=20):
-    """The hint hand node; place it at target - HAND_TIP to tap `target`."""
+# Where the hand comes from, as a turn of the picture round its fingertip
+# (clockwise degrees): straight down from above, or from below and to a side
+# where a face or the very thing it points at stands above the spot.
+FROM_ABOVE = 0
+FROM_BELOW_RIGHT = 145
+FROM_BELOW_LEFT = -145
+
+
+def hand_pointer(position, name="HandPointer", visible=True, z=20, turn=FROM_ABOVE):
+    """The hint hand node; place it at target - HAND_TIP to tap `target`.
+    `turn` swings the hand round its fingertip, so the tip stays where it is."""
     return csb.node(name, position=position, anchor=(0, 1), size=HAND_BOX, z=z,
-                    visible=visible, children=hand_children())
+                    visible=visible, children=hand_children(turn))
 
 
-def hand_children():
+def hand_children(turn=FROM_ABOVE):
+    keys = {"rotation": turn} if turn else {}
     return [csb.sprite("hand", HAND_PICTURE, position=(HAND_TIP[0], HAND_LIFT),
-                       anchor=(HAND_TIP_X, 0))]
+                       anchor=(HAND_TIP_X, 0), **keys)]
+
+
+def face_mark(picture_size, centre, r):
+    """An unseen "face" node for a head sprite: the box round a face that
+    `art.face(c, cx, cy, r)` drew at `centre` of a picture this big (picture
+    pixels, y down). The game traces these boxes so that the content check
+    can keep hint hands off faces."""
+    w, h = picture_size
+    cx, cy = centre
+    half = 0.9 * r   # eyes, cheeks and smile; the head's rim is hair and ears
+    return csb.node("face", position=(cx - half, h - cy - half), size=(2 * half, 2 * half),
+                    visible=False)
 
 
 def hand_for(target):

@@ -53,7 +53,8 @@ def girl_scene(ctx, file_name, prefix, head_ani=False):
     spa, "HeadAni" (a happy sway of the head, 1.5 s)."""
     kids = [csb.node("Main", position=(GIRL_SIZE[0] / 2, 0), children=[
         csb.sprite("Body", f"{prefix}/girl_body.png", position=(0, 0), anchor=(0.5, 0)),
-        csb.sprite("Head", f"{prefix}/girl_head.png", position=(0, 300), z=1)])]
+        csb.sprite("Head", f"{prefix}/girl_head.png", position=(0, 300), z=1,
+                   children=[kit.face_mark((210, 210), (105, 138), 64)])])]
     tl = csb.Timeline()
     tl.animation("Breath", 0, 60)
     tl.track("Main/Body", "scale", [(0, 1), (30, (1.02, 1.03), "inout"), (60, 1, "inout")])

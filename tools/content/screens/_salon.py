@@ -93,6 +93,7 @@ def figure_scene(ctx, file_name, prefix, right_held=(), left_held=()):
     body = csb.node("BodyBone", children=[
         csb.sprite("Body", f"{prefix}_body.png", position=(0, 70), anchor=(0.5, 0)),
         csb.sprite("Head", f"{prefix}_head.png", position=(0, 244), z=2, children=[
+            kit.face_mark((140, 140), (70, 92), 44),
             csb.sprite("Lids", f"{prefix}_lids.png", position=(70, 52), visible=False)]),
         arm("Right", prefix, -SHOULDER_X, right_held),
         arm("left", prefix, SHOULDER_X, left_held),
@@ -292,7 +293,8 @@ def mother(ctx):
                    rotation=12),
         csb.sprite("ArmR", "salon/mother_arm.png", position=(52, 186), anchor=(0.5, 1),
                    rotation=-12),
-        csb.sprite("Head", "salon/mother_head.png", position=(0, 250), z=2),
+        csb.sprite("Head", "salon/mother_head.png", position=(0, 250), z=2,
+                   children=[kit.face_mark((150, 150), (75, 96), 48)]),
     ])
     tl = csb.Timeline()
     tl.animation("Breath", 0, 60)

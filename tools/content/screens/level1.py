@@ -6,7 +6,7 @@ piggy bank, the two speech popups, and every sound of the level.
 Layout (design points, origin bottom left), matched to where the game puts
 the hint hand and where it tests the touches:
 - the girl walks in to stand at GIRL_FLOOR (first tap), then climbs onto the
-  table at GIRL_TABLE, where the hand at (500, 860) taps her head;
+  table at GIRL_TABLE, where the hand at (500, 860) taps her shoulder, clear of her face;
 - the mum's money is at MONEY_SPOT, under the hand at (19, 611);
 - on the money stage (which sits at the scene's origin unscaled, so item
   positions are screen positions) the piggy bank's slot is at SLOT, under
@@ -31,11 +31,11 @@ W, H = 640, 960
 GIRL_SIZE = (180, 330)
 GIRL_OFF = (760, 180)
 GIRL_FLOOR = (330, 180)
-GIRL_TABLE = (520, 400)
+GIRL_TABLE = (455, 400)
 MUM_SIZE = (190, 380)
 MUM_AT = (110, 180)
 MONEY_SPOT = (56, 421)
-PIGGY_SLEEP_AT = (400, 400)
+PIGGY_SLEEP_AT = (568, 400)
 SHELF_AT = (515, 800)
 SLOT = (470, 622)
 
@@ -255,7 +255,8 @@ def girl(ctx):
         csb.sprite("LeftArm", "level1/girl_upperArm.png", position=(50, 186), anchor=(0.5, 1),
                    rotation=-12, children=[
                        csb.sprite("LeftHand", "level1/girl_hand.png", position=(13, -6))]),
-        csb.sprite("Head", "level1/girl_head.png", position=(0, 250), z=2),
+        csb.sprite("Head", "level1/girl_head.png", position=(0, 250), z=2,
+                   children=[kit.face_mark((160, 160), (80, 104), 50)]),
         arm,
     ])
     main = csb.node("Main", position=(GIRL_SIZE[0] / 2, 0), children=[
@@ -344,7 +345,8 @@ def mum(ctx):
         csb.sprite("Body", "level1/mum_body.png", position=(0, 90), anchor=(0.5, 0)),
         csb.sprite("RightArm", "level1/mum_upperArm.png", position=(56, 266), anchor=(0.5, 1),
                    rotation=-10),
-        csb.sprite("Head", "level1/mum_head.png", position=(0, 318), z=2),
+        csb.sprite("Head", "level1/mum_head.png", position=(0, 318), z=2,
+                   children=[kit.face_mark((150, 150), (75, 96), 48)]),
         arm,
     ])
     tl = csb.Timeline()
@@ -523,7 +525,10 @@ def room(ctx):
         csb.node("DummyItem", position=MONEY_SPOT, anchor=(0.5, 0.5), size=(90, 90), z=4),
         csb.file_node("MoneyDropBg", "CollectMoneyDropping.csb", position=(0, 0), anchor=(0, 0),
                       visible=False, z=6),
-        kit.hand_pointer(kit.hand_for((GIRL_FLOOR[0], GIRL_FLOOR[1] + 170)), visible=False),
+        # The girl and her mother stand over every spot the hand taps: it
+        # comes from below.
+        kit.hand_pointer(kit.hand_for((GIRL_FLOOR[0], GIRL_FLOOR[1] + 110)), visible=False,
+                         turn=kit.FROM_BELOW_RIGHT),
     ]
     # The tracks follow the story in frame order, so any frame shows the
     # room as it is at that moment (the girl stays on the table, the piggy
@@ -540,8 +545,8 @@ def room(ctx):
     # PaigyMoveOnGirl: the piggy bank hops into her arms (1 s).
     tl.animation("PaigyMoveOnGirl", 220, 280)
     tl.track("SleepBg", "position", [(0, PIGGY_SLEEP_AT), (220, PIGGY_SLEEP_AT),
-                                     (250, (450, 560), "out"), (275, (478, 520), "in"),
-                                     (story_end, (478, 520))])
+                                     (250, (520, 560), "out"), (275, (413, 520), "in"),
+                                     (story_end, (413, 520))])
     tl.track("SleepBg", "scale", [(0, 1), (220, 1), (275, 0.55, "in"), (story_end, 0.55)])
     tl.track("SleepBg", "visible", [(0, True), (276, False), (story_end, False)])
     # MoneyBgComing: the close-up of the piggy bank slides up (4/3 s). After
@@ -551,6 +556,11 @@ def room(ctx):
     tl.track("MoneyDropBg", "position", [(0, (0, -H)), (290, (0, -H)), (360, (0, 0), "out"),
                                          (370, (0, 0))])
     tl.track("MoneyDropBg", "opacity", [(0, 0), (290, 0), (330, 255), (370, 255)])
+    # The close-up hides the room: the girl and her mum wait unseen behind it
+    # (their faces are not under the close-up's hints).
+    for who in ("Sk1", "Sk2"):
+        tl.track(who, "visible", [(0, True), (369, True), (370, False), (379, False),
+                                  (380, True), (story_end, True)])
     # PaigyMoveOnShelve: the decorated piggy bank flies up onto the shelf.
     tl.animation("PaigyMoveOnShelve", 380, story_end)
     tl.track("ShelfPiggy", "visible", [(0, False), (380, True), (story_end, True)])

@@ -405,6 +405,7 @@ def girls(ctx):
             csb.sprite("RightArm", p + "arm.png", position=(40, 196), anchor=(0.5, 1),
                        rotation=-14, z=1),
             csb.sprite("Head", p + "head.png", position=(0, 262), z=2, children=[
+                kit.face_mark((170, 170), (85, 114), 52),
                 csb.sprite("Hat", p + "hat.png", position=(118, 160), rotation=20)]),
         ])
         tl = csb.Timeline()
@@ -528,8 +529,9 @@ def room(ctx):
                  for name, at in sorted(ARROWS.items())]
     kids.append(csb.sprite("grid", "SuccessParty/grid.png", position=GRID_AT, anchor=(0, 0),
                            visible=False, z=10, children=grid_kids))
+    # The boombox stands under the middle girl's face: the hand comes from below.
     kids.append(kit.hand_pointer(kit.hand_for((PLAYER_HOME[0], PLAYER_HOME[1] + 10)),
-                                 visible=False))
+                                 visible=False, turn=kit.FROM_BELOW_RIGHT))
     ctx.scene("SuccessParty.csb", "SuccessParty", kids, level_timeline())
     for n in range(1, 4):
         ctx.run_on(f"succ{n}.csb", "SuccessParty.csb", f"su{n}")

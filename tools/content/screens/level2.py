@@ -501,7 +501,9 @@ def shop(ctx):
         csb.file_node("ShelveItemBg", "DecoShelveItem.csb", position=(0, -H), anchor=(0, 0),
                       visible=False, z=8),
         csb.file_node("FlowerBg", "DecoFlowerMaking.csb", position=(0, 0), anchor=(0, 0), z=9),
-        kit.hand_pointer(kit.hand_for(FLOWER_HAND), visible=False),
+        # The flower and the note are in a girl's hands, under her face: the hand
+        # comes from below.
+        kit.hand_pointer(kit.hand_for(FLOWER_HAND), visible=False, turn=kit.FROM_BELOW_RIGHT),
     ]
     tl = csb.Timeline()
     last = 1030

@@ -704,7 +704,10 @@ def room(ctx):
         csb.file_node("PrintingBg", "ReceptionPrinting.csb", position=(0, 0), anchor=(0, 0), z=8),
         csb.file_node("PrintingBg1", "ReceptionPrinting1.csb", position=(0, 0), anchor=(0, 0),
                       z=8),
-        kit.hand_pointer(kit.hand_for(BOARD_AT), visible=False),
+        # The printer's keys lie under the receptionist's face: the hand comes
+        # from below (the level turns it to the left for the shutter by the
+        # right edge).
+        kit.hand_pointer(kit.hand_for(BOARD_AT), visible=False, turn=kit.FROM_BELOW_RIGHT),
     ]
     tl = csb.Timeline()
     last = 620

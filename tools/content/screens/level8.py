@@ -364,7 +364,8 @@ def people(ctx):
     c.circle(11, 11, 9, art.SKIN)
     ctx.picture(P + "baby_hand.png", c.image())
     kids = [
-        csb.sprite("Head", P + "baby_head.png", position=(75, 96), z=0),
+        csb.sprite("Head", P + "baby_head.png", position=(75, 96), z=0,
+                   children=[kit.face_mark((90, 90), (45, 56), 30)]),
         csb.sprite("HandL", P + "baby_hand.png", position=(40, 84), z=2),
         csb.sprite("HandR", P + "baby_hand.png", position=(110, 84), z=2),
         csb.sprite("Pram", P + "pram.png", position=(75, 62), z=1),

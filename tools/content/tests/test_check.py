@@ -163,3 +163,29 @@ class ButtonsTest(unittest.TestCase):
                 faults = check.crowded_buttons(records)
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn(expected, faults[0])
+
+
+class HandOnFaceTest(unittest.TestCase):
+    FACE = [100, 500, 90, 90]
+
+    def test_a_hand_over_a_face_is_named(self):
+        def shown(hand, faces, source="story", visible=True):
+            return {"event": "hint", "t": 2.0, "box": [0, 0, 44, 44], "source": source,
+                    "shown": visible, "hand": hand, "faces": faces}
+        cases = [
+            ("palm on the face", [shown([150, 450, 96, 90], [self.FACE])], 1),
+            ("the idle hand too", [shown([150, 450, 96, 90], [self.FACE], "idle")], 1),
+            ("beside it", [shown([190, 450, 96, 90], [self.FACE])], 0),
+            ("below it", [shown([100, 380, 96, 120], [self.FACE])], 0),
+            ("no faces on stage", [shown([150, 450, 96, 90], [])], 0),
+            ("a hint going", [shown([150, 450, 96, 90], [self.FACE], visible=False)], 0),
+            ("a ring, no hand", [{"event": "hint", "box": [0, 0, 44, 44], "source": "idle",
+                                  "shown": True}], 0),
+        ]
+        for name, records, faults in cases:
+            with self.subTest(name):
+                found = check.hands_on_faces([enter("GamePlaySceneSpa")] + records)
+                self.assertEqual(len(found), faults, found)
+                if faults:
+                    self.assertIn("GamePlaySceneSpa", found[0])
+                    self.assertIn("covers the face", found[0])
