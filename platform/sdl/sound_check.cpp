@@ -304,6 +304,14 @@ bool checkSoundHeader(const std::uint8_t* head, std::size_t size, std::uint64_t 
     }
     return checkWav(head, size, fileSize, why);
   }
+  // The mixer picks its decoder by the first bytes, so a file of another kind
+  // with MPEG-looking bytes further on would reach that decoder: refuse the
+  // kinds it knows by their mark (FLAC, Ogg, MIDI, AIFF).
+  for (const char* mark : {"fLaC", "OggS", "MThd", "FORM"})
+    if (std::memcmp(head, mark, 4) == 0) {
+      why = std::string("a \"") + mark + "\" file, neither an MP3 nor a WAV";
+      return false;
+    }
   std::uint64_t tag = 0;
   if (!id3Length(head, size, fileSize, tag, why)) return false;
   if (tag >= size) {

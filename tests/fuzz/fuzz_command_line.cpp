@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(o.monkey >= 0);
   check(o.promoServer.empty() || o.promoServer.rfind("http://", 0) == 0 ||
         o.promoServer.rfind("https://", 0) == 0);
-  // Headless time runs as fast as it can: a headless run needs an end.
-  if (o.headless && !o.help && !o.listWalkthroughs)
-    check(o.seconds >= 0 || !o.until.empty() || o.monkey > 0);
+  // Headless time runs as fast as it can: a headless run needs an end (a
+  // replay ends with its file).
+  if (o.headless && !o.help && !o.version && !o.listWalkthroughs)
+    check(o.seconds >= 0 || !o.until.empty() || o.monkey > 0 || !o.replay.empty());
   return 0;
 }

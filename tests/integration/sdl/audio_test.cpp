@@ -166,6 +166,7 @@ TEST(SoundHeaders, SoundFilesPassAndOthersAreRefusedWithAReason) {
       {"a frame followed by no frame",
        Bytes("\xff\xfb\x90\x64") + Bytes(413, '\x55') + Bytes(900, 'x'), "neither"},
       {"RIFF but not WAVE", "RIFF" + u32(4) + "AVI ", "not a WAV"},
+      {"a FLAC with MP3 frames further on", "fLaC" + Bytes(40, '\0') + frames(3), "\"fLaC\""},
       {"WAV data before its format", wav(data + fmt(1, 1, 2, 16)), "before its format"},
       {"WAV block that does not fit its samples", wav(fmt(1, 2, 2, 16) + data), "do not agree"},
       {"WAV of no channels", wav(fmt(1, 0, 2, 16) + data), "0 channels"},
