@@ -30,6 +30,9 @@ public:
   eng::Node* hintHand() const { return hand_; }
   // The point where the hand's finger taps, in world points.
   eng::Vec2 hintTip() const;
+  // Where the hand comes from: its picture turned round the fingertip
+  // (clockwise degrees), so the tip stays where it is.
+  static constexpr double kHintFromAbove = 0, kHintFromBelowRight = 145, kHintFromBelowLeft = -145;
 
 protected:
   // Takes the hand and its timeline: hidden, its tapping looped.
@@ -38,9 +41,7 @@ protected:
   // a chain.
   void setHintShown(bool shown);
   void setHintAt(eng::Vec2 position);
-  // Where the hand comes from: its picture turned round the fingertip
-  // (clockwise degrees), so the tip stays where it is.
-  static constexpr double kHintFromAbove = 0, kHintFromBelowRight = 145, kHintFromBelowLeft = -145;
+  // Turns the hand (see above).
   void setHintTurn(double degrees);
   StoryChains::Step showHint();
   StoryChains::Step hideHint();

@@ -57,6 +57,26 @@ TEST_F(PopupsTest, HintHandIsPlacedHiddenAndMovedByItsSteps) {
   EXPECT_EQ(none.hintTip(), eng::Vec2(320, 480));
 }
 
+// A placement that turns the hand turns its picture round the fingertip:
+// the node, and so the tip, stay where the placement puts them.
+TEST_F(PopupsTest, HintHandTurnsItsPictureAndKeepsItsTip) {
+  auto node = eng::Node::create();
+  node->setContentSize({100, 190});
+  layer->addChild(node, 1);
+  eng::Node* hand = node.get();
+  eng::Sprite* picture = sprite(hand, "HandPointer.png", {34, 0});
+  picture->setName("hand");
+  shown->placeHintHand(hand, holdTimeline(hand, "HandAni1.csb"));
+  run({shown->moveHint({400, 500}), shown->showHint()});
+  h->step();
+  eng::Vec2 tip = shown->hintTip();
+  run({shown->moveHint({400, 500}, HintHand::kHintFromBelowLeft)});
+  h->step();
+  EXPECT_EQ(picture->getRotation(), HintHand::kHintFromBelowLeft);
+  EXPECT_EQ(hand->getPosition(), eng::Vec2(400, 500));
+  EXPECT_EQ(shown->hintTip(), tip);
+}
+
 TEST_F(PopupsTest, SpokenPopupComesSpeaksAndGoesOut) {
   shown->buildPopups("CollectMoneyPopUpBg.csb", 1, "CollectMoneyPopUp", 2,
                      [](eng::Node* n, const std::string& f) { return holdTimeline(n, f); });
