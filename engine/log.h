@@ -104,30 +104,34 @@ inline void logLine(const std::string& raw, LogLevel level = LogLevel::Info) {
   if (sink) sink(line);
 }
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-inline void
-log(const char* format, ...) {
+inline void logLineFormatted(LogLevel level, const char* format, va_list args) {
   char buffer[2048];
-  va_list args;
-  va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  logLine(buffer);
+  logLine(buffer, level);
 }
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 inline void
-logDebug(const char* format, ...) {
-  char buffer[2048];
+log(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  logLineFormatted(LogLevel::Info, format, args);
   va_end(args);
-  logLine(buffer, LogLevel::Debug);
+}
+
+// A line for the game's own chatter: shown with --verbose or
+// LUMARELLE_LOG=debug, always handed to a sink.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+inline void
+logDebug(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  logLineFormatted(LogLevel::Debug, format, args);
+  va_end(args);
 }
 
 // Logs a line only the first time `key` is seen in this process (missing

@@ -54,16 +54,7 @@ eng::Rect palmBox(const eng::Node* layer, const eng::Node* hand) {
   if (!picture) picture = hand;
   eng::Size s = picture->getContentSize();
   double y0 = s.height * kFingerReach;
-  eng::Vec2 corners[4] = {{0, y0}, {s.width, y0}, {0, s.height}, {s.width, s.height}};
-  double x0 = 1e300, yMin = 1e300, x1 = -1e300, y1 = -1e300;
-  for (eng::Vec2 c : corners) {
-    eng::Vec2 p = layer->convertToNodeSpace(picture->convertToWorldSpace(c));
-    x0 = std::min(x0, p.x);
-    yMin = std::min(yMin, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, yMin, x1 - x0, y1 - yMin};
+  return layerspace::rectIn(layer, picture, {0, y0, s.width, s.height - y0});
 }
 
 // The unseen "face" marks of the characters on stage, in the layer.

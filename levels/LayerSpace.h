@@ -16,6 +16,9 @@ namespace layerspace {
 // A node's bounding box in the layer's space, through every container
 // between them (nodes inside nested containers are hit-tested so).
 eng::Rect boxIn(const eng::Node* layer, const eng::Node* node);
+// A rectangle of `from`'s own space as the layer sees it: the box round its
+// four corners, through every container between them.
+eng::Rect rectIn(const eng::Node* layer, const eng::Node* from, const eng::Rect& rect);
 // Whether the point (layer space) lies in the node's box in layer space.
 bool hits(const eng::Node* layer, const eng::Node* node, eng::Vec2 point);
 // Whether two nodes' boxes in layer space overlap.

@@ -140,6 +140,20 @@ void settle(harness::Harness& h) {
   for (int i = 0; i < 300 && (h.director().isInTransition() || h.director().capturePending()); ++i)
     h.step(1);
 }
+
+// A harness drawing into a window of its own on the offscreen driver, warmed
+// up and settled on its first screen; nullptr (the run skipped) without one.
+std::unique_ptr<harness::Harness> settledWindowHarness(benchmark::State& state,
+                                                       std::unique_ptr<sdl::SdlApp>& app) {
+  auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
+  if (!app) {
+    state.SkipWithError("no window on the offscreen video driver");
+    return nullptr;
+  }
+  warmUp(*h);
+  settle(*h);
+  return h;
+}
 void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
   h.director().replaceScene(std::move(scene), 1e-6);
   h.step(1);
@@ -157,13 +171,8 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
   std::vector<double> ms;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
-    auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
-    if (!app) {
-      state.SkipWithError("no window on the offscreen video driver");
-      return;
-    }
-    warmUp(*h);
-    settle(*h);
+    auto h = settledWindowHarness(state, app);
+    if (!h) return;
     sdlRenderer(*h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
@@ -191,13 +200,8 @@ void entryFrames(benchmark::State& state, const Screen& screen) {
   std::vector<double> longest, build;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
-    auto h = std::make_unique<harness::Harness>(realRendererOptions(app));
-    if (!app) {
-      state.SkipWithError("no window on the offscreen video driver");
-      return;
-    }
-    warmUp(*h);
-    settle(*h);
+    auto h = settledWindowHarness(state, app);
+    if (!h) return;
     using clock = std::chrono::steady_clock;
     auto t0 = clock::now();
     auto scene = screen.make(); // in the old screen's frame, as a button's answer
