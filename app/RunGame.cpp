@@ -82,9 +82,11 @@ std::string joined(const std::vector<std::string>& names) {
     o.field = v;                                                                                   \
     return true;                                                                                   \
   }
-#define SWITCH_OPTION(field)                                                                       \
+#define SWITCH_OPTION(field) STORED_OPTION(field, true)
+// A switch that sets the field to `on` (the last of a pair given wins).
+#define STORED_OPTION(field, on)                                                                   \
   [](RunOptions& o, const std::string&, std::string&) {                                            \
-    o.field = true;                                                                                \
+    o.field = on;                                                                                  \
     return true;                                                                                   \
   }
 
@@ -129,11 +131,17 @@ const std::vector<RunOption>& runOptionTable() {
          return true;
        }},
       {"--no-idle-hints", nullptr, nullptr,
-       "store idleHints off: no hand comes back to a child who waits", SWITCH_OPTION(noIdleHints)},
+       "store idleHints off: no hand comes back to a child who waits",
+       STORED_OPTION(idleHints, false)},
+      {"--idle-hints", nullptr, nullptr, "store idleHints on again (as when never set)",
+       STORED_OPTION(idleHints, true)},
       {"--parental-gate", nullptr, nullptr,
        "links that leave the game ask a grown-up first (stored as the\n"
        "setting parentalGate, so later runs keep asking)",
-       SWITCH_OPTION(parentalGate)},
+       STORED_OPTION(parentalGate, true)},
+      {"--no-parental-gate", nullptr, nullptr,
+       "store parentalGate off again: links open at once (as when never set)",
+       STORED_OPTION(parentalGate, false)},
       {"--until", "NAME", nullptr,
        "exit 0 when the screen NAME (a layer class, levelup or endpanel) is\n"
        "reached, 1 when the run ends before; headless without --seconds it\n"
@@ -203,6 +211,7 @@ const std::vector<RunOption>& runOptionTable() {
 
 #undef TEXT_OPTION
 #undef SWITCH_OPTION
+#undef STORED_OPTION
 
 const char* runVersion() {
   return LUMARELLE_VERSION;
@@ -623,8 +632,8 @@ int runGame(const RunOptions& given) {
 #endif
   auto& d = eng::Director::instance();
   d.reset(std::move(s));
-  if (o.noIdleHints) d.settings().setBoolForKey("idleHints", false);
-  if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, true);
+  if (o.idleHints) d.settings().setBoolForKey("idleHints", *o.idleHints);
+  if (o.parentalGate) d.settings().setBoolForKey(ParentalGate::kSettingKey, *o.parentalGate);
 
   auto* app = AppDelegate::nativeStart();
   bool startSequence = o.level == 0;

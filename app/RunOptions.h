@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,15 @@ struct RunOptions {
   std::string promoServer; // the promotion server ("" = none: plain variants)
   std::string privacyUrl;  // the privacy policy page ("" = the server's /privacy/)
   bool noAds = false;
-  bool parentalGate = false; // store "parentalGate" = true: links ask a grown-up first
-  int level = 0;             // start at this level (0 = the start sequence)
+  // Choices stored in the data folder, so later runs keep them; unset = as
+  // stored. "parentalGate" on: links ask a grown-up first.
+  std::optional<bool> parentalGate;
+  int level = 0; // start at this level (0 = the start sequence)
   bool autoplay = false;
-  double autoplayWait = 0;  // game seconds the walkthrough waits before each step
-  bool noIdleHints = false; // stores idleHints = false: no idle nudge
-  std::string until;        // a layer class, "levelup" or "endpanel"
-  double seconds = -1;      // game seconds, -1 = no limit
+  double autoplayWait = 0;       // game seconds the walkthrough waits before each step
+  std::optional<bool> idleHints; // stored "idleHints"; off: no idle nudge
+  std::string until;             // a layer class, "levelup" or "endpanel"
+  double seconds = -1;           // game seconds, -1 = no limit
   std::string trace;
   std::string shots;
   long monkey = 0;

@@ -11,6 +11,7 @@ removed from every run.
 import argparse
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 
@@ -137,9 +138,56 @@ def main():
             failed.append("%s: %s\n    stderr: %s" % (what, "; ".join(problems),
                                                      "\n            ".join(lines[:8])))
         print("%-45s %s" % (what, "FAILED" if problems else "ok"))
+    failed += stored_choices(binary, sparse, folder("stored"))
     for f in failed:
         print(f, file=sys.stderr)
     return 1 if failed else 0
+
+
+def stored_value(data, key):
+    """The bool stored under key in the data folder's settings (None: not stored)."""
+    db = sqlite3.connect(os.path.join(data, "settings.db"))
+    try:
+        row = db.execute("SELECT value FROM settings WHERE key = ?", (key,)).fetchone()
+    finally:
+        db.close()
+    return None if row is None else bool(row[0])
+
+
+def stored_choices(binary, pack, data):
+    """The choices a grown-up stores in a data folder: each run in turn on the same folder,
+    with what "parentalGate" and "idleHints" hold after it (a choice holds for later runs
+    until the other switch of its pair stores it back; the last of a pair given wins)."""
+    runs = [
+        ([], None, None),
+        (["--parental-gate"], True, None),
+        ([], True, None),
+        (["--no-parental-gate"], False, None),
+        (["--no-idle-hints"], False, False),
+        ([], False, False),
+        (["--idle-hints", "--parental-gate"], True, True),
+        (["--parental-gate", "--no-parental-gate", "--idle-hints", "--no-idle-hints"],
+         False, False),
+    ]
+    failed = []
+    for options, gate, hints in runs:
+        what = "stored choices after %s" % (" ".join(options) or "no option")
+        try:
+            status, _, err = run([binary, "--headless", "--content", pack, "--seconds", "0",
+                                  "--data", data] + options, data)
+        except subprocess.TimeoutExpired:
+            failed.append("%s: did not end within %d s" % (what, LIMIT_SECONDS))
+            continue
+        got = (stored_value(data, "parentalGate"), stored_value(data, "idleHints"))
+        problems = []
+        if status != 0:
+            problems.append("status %d, wanted 0" % status)
+        if got != (gate, hints):
+            problems.append("parentalGate, idleHints = %r, wanted %r" % (got, (gate, hints)))
+        if problems:
+            failed.append("%s: %s\n    stderr: %s" % (what, "; ".join(problems), err[-400:]))
+        print("%-45s %s" % (what[:45], "FAILED" if problems else "ok"))
+    return failed
 
 
 if __name__ == "__main__":
