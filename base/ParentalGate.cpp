@@ -61,9 +61,7 @@ ParentalGate* ParentalGate::shown() {
   return gate && !gate->closed_ ? gate : nullptr;
 }
 
-ParentalGate::~ParentalGate() {
-  releaseBackKeys();
-}
+ParentalGate::~ParentalGate() = default;
 
 bool ParentalGate::init(std::function<void()> open) {
   setName(kName);
@@ -110,27 +108,18 @@ bool ParentalGate::init(std::function<void()> open) {
     return !self.expired() && onTouchBegan(t.getLocation());
   };
   d.getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, this);
-  holdBackKeys();
-  auto key = eng::KeyListener::create();
-  key->onKeyPressed = [this, self](eng::KeyCode code) {
+  // The back key is the question's alone while it is up: its listener is
+  // in front of every screen's (the question is drawn over them all) and
+  // keeps the key from those after it, also from a listener a late answer
+  // of the promotion server adds while the question shows.
+  backKey_ = eng::KeyListener::create();
+  backKey_->setSwallowKeys(true);
+  backKey_->onKeyPressed = [this, self](eng::KeyCode code) {
     if (self.expired() || closed_) return;
     if (code == eng::KeyCode::Back || code == eng::KeyCode::Backspace) goBack();
   };
-  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(key, this);
+  d.getEventDispatcher().addEventListenerWithSceneGraphPriority(backKey_, this);
   return true;
-}
-
-void ParentalGate::holdBackKeys() {
-  for (auto& l : eng::Director::instance().getEventDispatcher().ordered<eng::KeyListener>()) {
-    l->setEnabled(false);
-    heldKeys_.push_back(l);
-  }
-}
-
-void ParentalGate::releaseBackKeys() {
-  for (auto& held : heldKeys_)
-    if (auto l = held.lock()) l->setEnabled(true);
-  heldKeys_.clear();
 }
 
 bool ParentalGate::onTouchBegan(eng::Vec2 world) {
@@ -180,7 +169,8 @@ void ParentalGate::goBack() {
 void ParentalGate::close() {
   closed_ = true;
   open_ = nullptr;
-  releaseBackKeys();
+  // The screen's back key works again at once, not a frame later.
+  eng::Director::instance().getEventDispatcher().removeEventListener(backKey_.get());
   setVisible(false);
   runAction(eng::call([this] { removeFromParent(); }));
 }

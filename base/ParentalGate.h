@@ -16,11 +16,9 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace eng {
 class KeyListener;
-class EventListener;
 } // namespace eng
 
 class ParentalGate : public eng::Node {
@@ -50,8 +48,6 @@ private:
   bool init(std::function<void()> open);
   bool onTouchBegan(eng::Vec2 world);
   void close();
-  void holdBackKeys();
-  void releaseBackKeys();
 
   std::function<void()> open_;
   std::array<int, kDigits> answer_{};
@@ -62,6 +58,5 @@ private:
   eng::Node* back_ = nullptr;
   std::array<eng::Node*, kDigits> dots_{};
   eng::TimelinePtr timeline_;
-  // The screen's back-key listeners, switched off while the question is up.
-  std::vector<std::weak_ptr<eng::EventListener>> heldKeys_;
+  std::shared_ptr<eng::KeyListener> backKey_;
 };

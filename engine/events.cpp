@@ -160,8 +160,12 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   for (auto& base : listenersInOrder()) {
     auto l = std::dynamic_pointer_cast<KeyListener>(base);
     if (!l || !l->registered_) continue;
+    // Decided as the key comes: a handler that closes its own board (and
+    // lets go of the keys) has still taken this key.
+    bool swallows = l->swallow;
     if (pressed && l->onKeyPressed) l->onKeyPressed(code);
     if (!pressed && l->onKeyReleased) l->onKeyReleased(code);
+    if (swallows) break;
   }
 }
 

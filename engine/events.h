@@ -8,6 +8,10 @@
 // listener that claims hides the touch from the listeners after it.
 // Listeners may be removed at any time, also from inside a handler (even all
 // of them): a removed listener gets nothing more.
+//
+// Keys go to every key listener in the same order, unless one swallows keys:
+// then that one is the last to get them, whatever was registered after it (a
+// board over the screen holds the back key this way while it shows).
 #pragma once
 
 #include "engine/geometry.h"
@@ -69,6 +73,8 @@ public:
   static std::shared_ptr<KeyListener> create() { return std::make_shared<KeyListener>(); }
   std::function<void(KeyCode)> onKeyPressed;
   std::function<void(KeyCode)> onKeyReleased;
+  void setSwallowKeys(bool s) { swallow = s; }
+  bool swallow = false;
 };
 
 class AccelerationListener : public EventListener {

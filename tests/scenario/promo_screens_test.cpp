@@ -924,6 +924,7 @@ struct GateTest : ExitDialogTest {
     };
   }
   mainAd* panel() { return dynamic_cast<mainAd*>(h->find("HostLayer/mainAd")); }
+  mainAd* panelOfTheMenu() { return dynamic_cast<mainAd*>(h->find("MainMenu/mainAd")); }
   void gateOn() { st().setBoolForKey(ParentalGate::kSettingKey, true); }
   // A point of the node that no key of the question covers.
   eng::Vec2 besideTheKeys(eng::Node* node) {
@@ -978,6 +979,66 @@ TEST_F(GateTest, EveryLinkOpensAtOnceWhenOffAndAfterTheRightAnswerWhenOn) {
       EXPECT_EQ(ParentalGate::shown(), nullptr);
       TearDown();
     }
+  }
+}
+
+// A back-key listener added while the question shows (the menu's exit
+// dialog when its rules are answered late, or any other) gets no back key
+// until the question has gone; the key that closes the question opens
+// nothing; the next one is the screen's again.
+TEST_F(GateTest, ABackKeyListenerAddedUnderTheQuestionWaitsForItToGo) {
+  struct Late {
+    const char* name;
+    // Adds the listener once the question shows; gives whether it has had a key.
+    std::function<std::function<bool()>(GateTest&)> listen;
+  };
+  auto probe = [](GateTest& t, bool onTheScreen) {
+    auto presses = std::make_shared<int>(0);
+    auto l = eng::KeyListener::create();
+    l->onKeyPressed = [presses](eng::KeyCode) { ++*presses; };
+    auto& events = t.h->director().getEventDispatcher();
+    if (onTheScreen)
+      events.addEventListenerWithSceneGraphPriority(l, t.h->find("MainMenu"));
+    else
+      events.addEventListenerWithFixedPriority(l, 3); // as the exit dialogs'
+    return std::function<bool()>([presses] { return *presses > 0; });
+  };
+  const Late cases[] = {
+      {"at a fixed priority", [probe](GateTest& t) { return probe(t, false); }},
+      {"on the screen's layer", [probe](GateTest& t) { return probe(t, true); }},
+      {"the menu's exit dialog, its rules answered late",
+       [](GateTest& t) {
+         auto& events = t.h->director().getEventDispatcher();
+         std::size_t before = events.ordered<eng::KeyListener>().size();
+         t.http->holding = false;
+         t.h->advance(2); // the ad comes in under the question
+         EXPECT_EQ(events.ordered<eng::KeyListener>().size(), before + 1);
+         auto* menuPanel = t.panelOfTheMenu();
+         return std::function<bool()>([menuPanel] {
+           auto* ad = menuPanel->getChildByName("mainAdPort")->getChildByName("ad");
+           return menuPanel->isExitOpen() || ad->getOpacity() < 251;
+         });
+       }},
+  };
+  for (const Late& late : cases) {
+    SCOPED_TRACE(late.name);
+    SetUp();
+    gateOn();
+    promotionFetched();
+    http->holding = true;    // the menu's rules wait
+    links()[0].reach(*this); // more fun, on the main menu
+    ASSERT_NE(ParentalGate::shown(), nullptr);
+    auto gotAKey = late.listen(*this);
+    ASSERT_NE(ParentalGate::shown(), nullptr);
+    h->back();
+    EXPECT_EQ(ParentalGate::shown(), nullptr);
+    h->advance(1);
+    EXPECT_FALSE(gotAKey());
+    EXPECT_TRUE(h->openedUrls().empty());
+    h->back();
+    h->advance(1);
+    EXPECT_TRUE(gotAKey());
+    TearDown();
   }
 }
 

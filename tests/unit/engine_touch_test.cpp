@@ -228,6 +228,46 @@ const SwallowCase kSwallowCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, TouchSwallow, ::testing::ValuesIn(kSwallowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------------- keys
+
+// A swallowing key listener in front (a board over the screen) is the last
+// to get a key, also when the others were registered after it; once it is
+// gone they get keys again. One that closes itself on a key has still taken
+// that key.
+TEST(KeySwallow, FrontSwallowerHoldsKeysFromListenersAfterIt) {
+  for (bool swallows : {true, false}) {
+    SCOPED_TRACE(swallows ? "swallowing" : "not swallowing");
+    Stage s;
+    Log log;
+    auto keyProbe = [&log](const std::string& name) {
+      auto l = eng::KeyListener::create();
+      l->onKeyPressed = [&log, name](eng::KeyCode) { log.push_back(name + ":pressed"); };
+      l->onKeyReleased = [&log, name](eng::KeyCode) { log.push_back(name + ":released"); };
+      return l;
+    };
+    s.add("Layer", "Board", 1);
+    s.add("Layer", "Screen", 0);
+    auto board = keyProbe("board");
+    board->setSwallowKeys(swallows);
+    // The board goes on its first key, from inside its own handler.
+    board->onKeyReleased = [&log, self = board.get()](eng::KeyCode) {
+      log.push_back("board:released");
+      dispatcher().removeEventListener(self);
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(board, s.nodes["Board"]);
+    dispatcher().addEventListenerWithFixedPriority(keyProbe("fixed"), 3);
+    dispatcher().addEventListenerWithSceneGraphPriority(keyProbe("screen"), s.nodes["Screen"]);
+    s.h.back();
+    Log first = swallows ? Log{"board:pressed", "board:released"}
+                         : Log{"board:pressed",  "screen:pressed",  "fixed:pressed",
+                               "board:released", "screen:released", "fixed:released"};
+    EXPECT_EQ(log, first);
+    log.clear();
+    s.h.back();
+    EXPECT_EQ(log, (Log{"screen:pressed", "fixed:pressed", "screen:released", "fixed:released"}));
+  }
+}
+
 TEST(TouchClaim, TwoFingersAreTrackedApart) {
   Stage s;
   Log log;
