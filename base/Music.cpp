@@ -51,7 +51,8 @@ void Music::addSoundButton(double x, double y, eng::Node* layer) {
   addSoundButton({x, y}, layer);
 }
 
-void Music::addSoundButton(eng::Vec2 position, eng::Node* layer) {
+void Music::addSoundButton(eng::Vec2 position, eng::Node* layer,
+                           std::shared_ptr<eng::FingerButtons> neighbours) {
   if (!layer || soundButton_) return;
   const char* picture = musicOn_ ? "soundOn.png" : "soundOff.png";
   auto item = eng::MenuItemImage::create(picture, picture,
@@ -64,6 +65,10 @@ void Music::addSoundButton(eng::Vec2 position, eng::Node* layer) {
   soundButton_ = item.get();
   buttonMenu_ = menu.get();
   menu->addChild(item);
+  if (neighbours) {
+    neighbours->addItem(item.get());
+    menu->setFingerButtons(std::move(neighbours));
+  }
   layer->addChild(menu, 2);
 }
 

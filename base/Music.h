@@ -5,6 +5,7 @@
 
 #include "engine/geometry.h"
 
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -12,6 +13,7 @@ class Node;
 class Menu;
 class MenuItemImage;
 class UserDefault;
+class FingerButtons;
 } // namespace eng
 
 class Music {
@@ -26,9 +28,11 @@ public:
   void stopAllEffect();
 
   // The sound button: a menu of its own at (0, 0) holding the on/off item at
-  // the given position, added to the layer at z-order 2.
+  // the given position, added to the layer at z-order 2. Among `neighbours`
+  // (the screen's other buttons beside it) it shares a finger's room.
   void addSoundButton(double x, double y, eng::Node* layer);
-  void addSoundButton(eng::Vec2 position, eng::Node* layer);
+  void addSoundButton(eng::Vec2 position, eng::Node* layer,
+                      std::shared_ptr<eng::FingerButtons> neighbours = nullptr);
   void hideSoundBtn();
   void toggleSound();
   void menuSoundCallback(eng::MenuItemImage* sender);

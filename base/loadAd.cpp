@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/settings.h"
+#include "engine/trace.h"
 #include "engine/ui.h"
 
 #include <algorithm>
@@ -189,4 +190,16 @@ void loadAd::returnFromAD(eng::Node*, const bridge::Value&) {
 
 bool loadAd::maySound() const {
   return !eng::Director::instance().isLeaving(getScene());
+}
+
+void traceButtons(const std::pair<std::string, eng::TraceValue>& where,
+                  const eng::FingerButtons& buttons,
+                  std::initializer_list<std::pair<const char*, const eng::Node*>> named) {
+  for (auto [name, node] : named) {
+    if (!node) continue;
+    eng::trace("button", {where,
+                          {"name", std::string(name)},
+                          {"box", eng::rectJson(buttons.drawnBox(node))},
+                          {"hit", eng::rectJson(buttons.hitBox(node))}});
+  }
 }

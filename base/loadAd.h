@@ -5,13 +5,25 @@
 
 #include "base/Animations.h"
 #include "base/Music.h"
+#include "engine/trace.h"
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace eng {
 class Menu;
 class ProgressBar;
+class FingerButtons;
 } // namespace eng
+
+// Traces a screen's common buttons as `button` records, `where` first (the
+// level's number or the screen's name): the box each is drawn in and the
+// one it takes taps in, for the content check.
+void traceButtons(const std::pair<std::string, eng::TraceValue>& where,
+                  const eng::FingerButtons& buttons,
+                  std::initializer_list<std::pair<const char*, const eng::Node*>> named);
 
 class loadAd : public Animations, public Music {
 public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -45,6 +46,33 @@ struct Rect {
     return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
   }
 };
+
+// The least a finger target takes each way, in design points: a target
+// drawn smaller takes taps within this box round its middle.
+constexpr double kFingerBox = 88;
+
+// The box grown round its middle to at least `least` each way.
+inline Rect grownRound(const Rect& r, double least = kFingerBox) {
+  double w = std::max(r.size.width, least), h = std::max(r.size.height, least);
+  return {r.midX() - w / 2, r.midY() - h / 2, w, h};
+}
+
+// Which of the drawn boxes a tap beside them reaches: of those whose box
+// grown round its middle holds the point, the one whose middle is nearest
+// (the first of equals); -1 when none holds it.
+inline int nearestFingerBox(const std::vector<Rect>& drawn, Vec2 p, double least = kFingerBox) {
+  int best = -1;
+  double bestDistance = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (!grownRound(drawn[i], least).containsPoint(p)) continue;
+    double d = std::hypot(p.x - drawn[i].midX(), p.y - drawn[i].midY());
+    if (best < 0 || d < bestDistance) {
+      best = int(i);
+      bestDistance = d;
+    }
+  }
+  return best;
+}
 
 struct Color3 {
   std::uint8_t r = 255, g = 255, b = 255;

@@ -169,6 +169,13 @@ void Trace::emit(TraceRecord r) {
   if (recording_) records_.push_back(std::move(r));
 }
 
+TraceJson rectJson(const Rect& r) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", r.origin.x, r.origin.y, r.size.width,
+                r.size.height);
+  return {text};
+}
+
 void reportMissing(const std::string& kind, const std::string& name) {
   logOnce("missing:" + kind + ":" + name, "missing " + kind + ": " + name);
   trace("missing", {{"kind", kind}, {"name", name}});

@@ -33,6 +33,10 @@ struct TraceJson {
 
 using TraceValue = std::variant<bool, std::int64_t, double, std::string, TraceJson>;
 
+struct Rect;
+// A box as the trace writes it: [x, y, width, height], to a tenth of a point.
+TraceJson rectJson(const Rect& r);
+
 struct TraceRecord {
   double t = 0;
   std::string event;

@@ -2,6 +2,8 @@
 
 #include "engine/director.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -11,6 +13,61 @@ bool hits(const Node* n, Vec2 world) {
   return n->getBoundingBox().containsPoint(local);
 }
 } // namespace
+
+Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
+  Vec2 corners[4] = {{rect.minX(), rect.minY()},
+                     {rect.maxX(), rect.minY()},
+                     {rect.minX(), rect.maxY()},
+                     {rect.maxX(), rect.maxY()}};
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (auto c : corners) {
+    Vec2 p = from->convertToWorldSpace(c);
+    if (space) p = space->convertToNodeSpace(p);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect boxIn(const Node* space, const Node* node) {
+  if (!node) return {};
+  Rect box = node->getBoundingBox();
+  const Node* parent = node->getParent();
+  if (!parent || parent == space) return box;
+  return rectIn(space, parent, box);
+}
+
+void FingerButtons::add(Node* button, std::function<bool()> live) {
+  if (!button) return;
+  if (!live) live = [button] { return isVisibleOnStage(button); };
+  members_.push_back({button, std::move(live)});
+}
+
+void FingerButtons::addItem(MenuItemImage* item) {
+  add(item, [item] {
+    auto* menu = dynamic_cast<const Menu*>(item->getParent());
+    return (!menu || menu->isEnabled()) && item->isEnabled() && isVisibleOnStage(item);
+  });
+}
+
+Node* FingerButtons::reached(Vec2 world) const {
+  Vec2 p = space_ ? space_->convertToNodeSpace(world) : world;
+  for (const Member& m : members_)
+    if (isVisibleOnStage(m.node) && drawnBox(m.node).containsPoint(p))
+      return m.live() ? m.node : nullptr;
+  if (taken_ && taken_(world)) return nullptr;
+  std::vector<const Member*> live;
+  std::vector<Rect> drawn;
+  for (const Member& m : members_)
+    if (m.live()) {
+      live.push_back(&m);
+      drawn.push_back(drawnBox(m.node));
+    }
+  int i = nearestFingerBox(drawn, p);
+  return i < 0 ? nullptr : live[std::size_t(i)]->node;
+}
 
 std::shared_ptr<MenuItemImage> MenuItemImage::create(const std::string& normal,
                                                      const std::string& pressed, Callback cb) {
@@ -65,12 +122,16 @@ std::shared_ptr<Menu> Menu::createWithItems(std::vector<std::shared_ptr<MenuItem
 }
 
 MenuItemImage* Menu::itemAt(Vec2 world) const {
-  auto kids = sortedChildren();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    auto* item = dynamic_cast<MenuItemImage*>(*it);
-    if (item && item->isEnabled() && item->isVisible() && hits(item, world)) return item;
+  if (buttons_) {
+    auto* item = dynamic_cast<MenuItemImage*>(buttons_->reached(world));
+    return item && item->getParent() == this ? item : nullptr;
   }
-  return nullptr;
+  // Front first: a tap on what is drawn reaches the item drawn on top.
+  FingerButtons own(this);
+  auto kids = sortedChildren();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (auto* item = dynamic_cast<MenuItemImage*>(*it)) own.addItem(item);
+  return dynamic_cast<MenuItemImage*>(own.reached(world));
 }
 
 void Menu::onEnter() {

@@ -7,8 +7,46 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
+
+class MenuItemImage;
+
+// A rectangle of `from`'s own space as `space` sees it: the box round its
+// four corners through every parent between them (the world for no space).
+Rect rectIn(const Node* space, const Node* from, const Rect& rect);
+// A node's bounding box as `space` sees it.
+Rect boxIn(const Node* space, const Node* node);
+
+// Buttons that stand side by side and share a finger's room. A tap on what
+// one of them draws reaches that one (or nothing, when it takes no tap now);
+// a tap beside them reaches, of those that take a tap now and whose
+// kFingerBox box round the middle holds it, the one whose middle is nearest,
+// unless something else drawn there takes it. Boxes are seen from one node
+// (the screen's layer).
+class FingerButtons {
+public:
+  explicit FingerButtons(const Node* space) : space_(space) {}
+  // `live`: whether the button takes a tap now (without one: while shown).
+  void add(Node* button, std::function<bool()> live = {});
+  // A menu's item: it takes a tap while it and its menu are enabled and shown.
+  void addItem(MenuItemImage* item);
+  // Where a tap beside the buttons belongs to another target drawn there.
+  void setTakenElsewhere(std::function<bool(Vec2 world)> taken) { taken_ = std::move(taken); }
+  Node* reached(Vec2 world) const;
+  Rect drawnBox(const Node* button) const { return boxIn(space_, button); }
+  Rect hitBox(const Node* button) const { return grownRound(drawnBox(button)); }
+
+private:
+  struct Member {
+    Node* node;
+    std::function<bool()> live;
+  };
+  const Node* space_;
+  std::vector<Member> members_;
+  std::function<bool(Vec2)> taken_;
+};
 
 // A menu item showing a picture (another while pressed). Its callback runs
 // when a touch that began on it is released on it.
@@ -33,7 +71,9 @@ private:
 };
 
 // Holds menu items and routes touches to them. Claims a touch that begins on
-// an enabled, visible item, and swallows it.
+// an enabled, visible item, or beside it within a finger's room, and
+// swallows it. Its items share that room among themselves, or with the
+// other buttons of a FingerButtons the menu is given.
 class Menu : public Node {
 public:
   static std::shared_ptr<Menu> create();
@@ -43,9 +83,12 @@ public:
   void onEnter() override;
   void onExit() override;
   MenuItemImage* itemAt(Vec2 world) const;
+  // Buttons this menu's items stand among (they are members of it).
+  void setFingerButtons(std::shared_ptr<FingerButtons> buttons) { buttons_ = std::move(buttons); }
 
 private:
   bool enabled_ = true;
+  std::shared_ptr<FingerButtons> buttons_;
   MenuItemImage* active_ = nullptr;
   std::shared_ptr<TouchListener> listener_;
 };

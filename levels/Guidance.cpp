@@ -34,10 +34,7 @@ constexpr double kDesignW = 640, kDesignH = 960;
 constexpr double kSpot = 44;
 
 std::string boxJson(const eng::Rect& b) {
-  char text[96];
-  std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", b.origin.x, b.origin.y, b.size.width,
-                b.size.height);
-  return text;
+  return eng::rectJson(b).text;
 }
 
 bool sameBox(const eng::Rect& a, const eng::Rect& b) {
@@ -386,25 +383,27 @@ void LevelBase::hideNudge() {
 // ------------------------------------------------------------- tap targets
 
 eng::Rect LevelBase::hitBox(const PlayerAction& a) const {
-  eng::Rect b = boxInLayer(a.node);
-  double w = std::max(b.size.width, kFingerBox), h = std::max(b.size.height, kFingerBox);
-  return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+  return eng::grownRound(boxInLayer(a.node), kFingerBox);
 }
 
 PlayerAction* LevelBase::nearbyRow(eng::Vec2 p) {
-  PlayerAction* best = nullptr;
-  double bestDistance = 0;
+  std::vector<PlayerAction*> rows;
+  std::vector<eng::Rect> drawn;
   for (PlayerAction& a : actions_) {
     if (!a.enabled || a.dragging || !a.node || !eng::isVisibleOnStage(a.node)) continue;
-    eng::Rect b = hitBox(a);
-    if (!b.containsPoint(p)) continue;
-    double d = std::hypot(p.x - b.midX(), p.y - b.midY());
-    if (!best || d < bestDistance) {
-      best = &a;
-      bestDistance = d;
-    }
+    rows.push_back(&a);
+    drawn.push_back(boxInLayer(a.node));
   }
-  return best;
+  int i = eng::nearestFingerBox(drawn, p, kFingerBox);
+  return i < 0 ? nullptr : rows[std::size_t(i)];
+}
+
+bool LevelBase::drawnTargetAt(eng::Vec2 world) const {
+  eng::Vec2 p = convertToNodeSpace(world);
+  for (const PlayerAction& a : actions_)
+    if (a.enabled && a.node && eng::isVisibleOnStage(a.node) && hits(a.node, p)) return true;
+  int category = 0, page = 0, place = 0;
+  return grid_.isOpen() && grid_.cellAt(p, category, page, place);
 }
 
 void LevelBase::checkTargets(const PlayerAction& offered) {

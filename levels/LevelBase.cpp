@@ -106,23 +106,24 @@ void LevelBase::LoadButton() {
   if (layout_.nextButton) nextButton_ = button("next.png", layout_.nextPosition);
   homeButton_ = button("home.png", layout_.homePosition);
   photoButtons_ = {nextButton_, homeButton_, photoButton_};
-  addSoundButton(layout_.soundPosition, this);
-  // Where the buttons stand and how big they are drawn, so the content
-  // check can tell that none is cut off or drawn on another.
-  const std::pair<const char*, eng::Node*> buttons[] = {{"home", homeButton_},
-                                                        {"next", nextButton_},
-                                                        {"photo", photoButton_},
-                                                        {"sound", soundButton()}};
-  for (auto [name, node] : buttons) {
-    if (!node) continue;
-    eng::Rect b = boxInLayer(node);
-    char box[96];
-    std::snprintf(box, sizeof box, "[%.1f,%.1f,%.1f,%.1f]", b.origin.x, b.origin.y, b.size.width,
-                  b.size.height);
-    eng::trace("button", {{"level", std::int64_t(layout_.number)},
-                          {"name", std::string(name)},
-                          {"box", eng::TraceJson{box}}});
-  }
+  // They are drawn smaller than a finger: each takes taps round its middle,
+  // the sound button too, where no row or grid cell is drawn.
+  buttons_ = std::make_shared<eng::FingerButtons>(this);
+  buttons_->add(homeButton_);
+  buttons_->add(nextButton_);
+  buttons_->add(photoButton_, [this] {
+    return eng::isVisibleOnStage(photoButton_) && photoReady_ && photoAllowed();
+  });
+  buttons_->setTakenElsewhere([this](eng::Vec2 world) { return drawnTargetAt(world); });
+  addSoundButton(layout_.soundPosition, this, buttons_);
+  // Where the buttons stand, how big they are drawn and where they take
+  // taps, so the content check can tell that none is cut off, drawn on
+  // another or too small for a finger.
+  traceButtons({"level", std::int64_t(layout_.number)}, *buttons_,
+               {{"home", homeButton_},
+                {"next", nextButton_},
+                {"photo", photoButton_},
+                {"sound", soundButton()}});
   if (!layout_.popupFile.empty())
     buildPopups(layout_.popupFile, layout_.popupZ, layout_.popupPrefix, layout_.popupCount,
                 [this](eng::Node* n, const std::string& file) { return attachTimeline(n, file); });
@@ -177,16 +178,16 @@ bool LevelBase::touchBegan(eng::Vec2 location) {
   if (busy_ || capturing_) return false;
   // A button that is hidden (while a photo is taken) cannot be pressed.
   touchedSomething_ = false;
-  if (homeButton_ && homeButton_->isVisible() && hits(homeButton_, p)) {
+  eng::Node* button = buttons_ ? buttons_->reached(location) : nullptr;
+  if (button && button == homeButton_) {
     touchedSomething_ = true;
     goHome();
   }
-  if (nextButton_ && nextButton_->isVisible() && hits(nextButton_, p)) {
+  if (button && button == nextButton_) {
     touchedSomething_ = true;
     goNext();
   }
-  if (photoButton_ && photoButton_->isVisible() && photoReady_ && photoAllowed() &&
-      hits(photoButton_, p)) {
+  if (button && button == photoButton_) {
     touchedSomething_ = true;
     forwardButtonTapped();
     photoReady_ = false;

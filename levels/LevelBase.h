@@ -114,7 +114,7 @@ public:
   static constexpr const char* kIdleHintsKey = "idleHints"; // stored; on unless false
   // The least a tap target takes, in design points each way: a small item's
   // hit box grows round its middle to this, where no other item is drawn.
-  static constexpr double kFingerBox = 88;
+  static constexpr double kFingerBox = eng::kFingerBox;
   // The box a row's item takes taps in: its drawn box, grown to kFingerBox.
   eng::Rect hitBox(const PlayerAction& a) const;
   eng::Node* idleNudge() const { return nudge_; }
@@ -234,6 +234,8 @@ protected:
   eng::TimelinePtr sceneTimeline_;
   eng::Node* homeButton_ = nullptr;
   eng::Node* nextButton_ = nullptr;
+  // Home, next, photo and sound: which one a tap reaches.
+  std::shared_ptr<eng::FingerButtons> buttons_;
   eng::ParticleSystem* explosion_ = nullptr;
   eng::ParticleSystem* sparkle_ = nullptr;
   eng::ParticleSystem* dressSparkle_ = nullptr;
@@ -265,6 +267,9 @@ private:
   void hideNudge();
   // An enabled row whose grown hit box holds the point (the nearest middle).
   PlayerAction* nearbyRow(eng::Vec2 p);
+  // An enabled row's item or a grid cell is drawn at the point: a common
+  // button's grown box does not take a tap there.
+  bool drawnTargetAt(eng::Vec2 world) const;
   // The content rules of an offered row's target (content-rule records): no
   // other live target drawn over its middle, none crowding its hit box.
   void checkTargets(const PlayerAction& offered);

@@ -63,7 +63,12 @@ bool GamePlaySceneSelection::init() {
   homeMenu_ = menu.get();
   addChild(menu, 100);
 
-  addSoundButton(590, 60, this);
+  // Both are drawn smaller than a finger and take taps round their middles.
+  auto buttons = std::make_shared<eng::FingerButtons>(this);
+  buttons->addItem(homeItem_);
+  homeMenu_->setFingerButtons(buttons);
+  addSoundButton({590, 60}, this, buttons);
+  traceButtons({"screen", getName()}, *buttons, {{"home", homeItem_}, {"sound", soundButton()}});
 
   auto map = eng::loadSceneFile("SelectionScene.csb");
   map->setPosition(320, 480);

@@ -37,6 +37,11 @@ bool GamePlaySceneSnapShot::init() {
   menu->setName("menu");
   menu_ = menu.get();
   addChild(menu, 5);
+  auto buttons = std::make_shared<eng::FingerButtons>(this);
+  buttons->addItem(homeItem_);
+  buttons->addItem(replayItem_);
+  menu_->setFingerButtons(buttons);
+  traceButtons({"screen", getName()}, *buttons, {{"home", homeItem_}, {"replay", replayItem_}});
 
   showPhoto();
   eng::Director::instance().textures().removeUnusedTextures();

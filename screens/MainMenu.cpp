@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "engine/settings.h"
+#include "engine/ui.h"
 #include "promo/mainAd.h"
 #include "screens/Screens.h"
 
@@ -70,7 +71,9 @@ bool MainMenu::init() {
 void MainMenu::onEnter() {
   loadAd::onEnter();
   playbackGroundMusic("sounds/bg.mp3");
-  addSoundButton(40, 60, this);
+  auto buttons = std::make_shared<eng::FingerButtons>(this);
+  addSoundButton({40, 60}, this, buttons);
+  traceButtons({"screen", getName()}, *buttons, {{"sound", soundButton()}});
 
   // Covers what lies above the design area when a banner squeezes the scene.
   auto band = eng::Sprite::create("black.png");

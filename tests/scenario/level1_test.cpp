@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/particles.h"
+#include "engine/ui.h"
 #include "levels/GamePlaySceneCollectMoney.h"
 #include "screens/GamePlaySceneSelection.h"
 #include "screens/Policy.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -393,6 +395,49 @@ TEST_F(Level1Test, NextClicksStopsEffectsAndStartsLevelTwo) {
   EXPECT_TRUE(h->first("scene", [](const eng::TraceRecord& r) {
     return r.str("name") == levels::className(2) && r.str("phase") == "enter";
   }));
+}
+
+// The common buttons are drawn 60 points across, their middles 70 or 80
+// apart (home 60, sound 140, next 210): each takes taps within a finger's
+// 88 points round its middle, and a tap in the margin two of them share
+// reaches the nearer middle, though the sound button listens apart.
+TEST_F(Level1Test, EachCommonButtonTakesAFingerAndSharedMarginsGoToTheNearerMiddle) {
+  struct Case {
+    const char* name;
+    const char* from; // the button whose middle the tap is measured from
+    double dx, dy;
+    const char* reached; // "" for none
+  };
+  const Case cases[] = {
+      {"home's middle", "home", 0, 0, "home"},
+      {"beside home, nearer it than sound", "home", 38, 0, "home"},
+      {"above home, within a finger", "home", 0, 43, "home"},
+      {"beside sound, nearer it than next", "sound", 33, 0, "sound"},
+      {"beside next, nearer it than sound", "next", -33, 0, "next"},
+      {"right of next, within a finger", "next", 43, 0, "next"},
+      {"right of next, beyond a finger", "next", 46, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    h.reset();
+    SetUp();
+    h->advance(6); // the loading screen and the exit dialog's first seconds
+    auto* l = level();
+    std::map<std::string, eng::Node*> buttons = {
+        {"home", l->homeButton()}, {"next", l->nextButton()}, {"sound", l->soundButton()}};
+    eng::Vec2 at = LevelBase::centreInWorld(buttons.at(c.from));
+    h->clearTrace();
+    h->tap({at.x + c.dx, at.y + c.dy});
+    auto wrote = [&](const char* key) {
+      return h->first("setting", [key](const eng::TraceRecord& r) { return r.str("key") == key; });
+    };
+    std::string reached = wrote("HandPointerPosition") ? "home"
+                          : wrote("soundState")        ? "sound"
+                          : h->first("stop-effects")   ? "next"
+                                                       : "";
+    EXPECT_EQ(reached, c.reached);
+  }
 }
 
 // With the scene's touches off (a dialog open) a touch does nothing at all:

@@ -472,9 +472,16 @@ const MenuCase kMenuCases[] = {
        h.tap({120, 90});
      },
      1},
-    {"TapBeside", nullptr,
+    {"TapBesideWithinAFinger", nullptr,
      [](harness::Harness& h) {
        h.tap({121, 100});
+       h.tap({100, 143});
+     },
+     2},
+    {"TapBeyondAFinger", nullptr,
+     [](harness::Harness& h) {
+       h.tap({145, 100});
+       h.tap({100, 55});
      },
      0},
     {"ReleasedElsewhere", nullptr,
@@ -526,6 +533,54 @@ const MenuCase kMenuCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuTouch, ::testing::ValuesIn(kMenuCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Buttons 40 across whose middles stand 60 apart, in two menus sharing one
+// FingerButtons: a tap on what is drawn reaches that button, one in the
+// margin they share reaches the nearer middle, one in a margin where
+// something else is drawn reaches neither, and a button that takes no tap
+// now leaves its margin to the other but keeps its drawn box to itself.
+TEST(FingerButtons, ATapReachesTheDrawnButtonElseTheNearestMiddle) {
+  struct Case {
+    const char* name;
+    eng::Vec2 at;
+    const char* reached; // "left", "right" or "" (none)
+    bool rightLive = true;
+  };
+  const Case cases[] = {
+      {"on the left one", {115, 100}, "left"},
+      {"on the right one's edge", {140, 109}, "right"},
+      {"the shared margin, nearer the left", {129, 100}, "left"},
+      {"the shared margin, nearer the right", {131, 120}, "right"},
+      {"below, within a finger of the left", {100, 57}, "left"},
+      {"beyond every finger box", {100, 50}, ""},
+      {"where something else is drawn", {60, 100}, ""},
+      {"the right one's margin while it takes no tap", {131, 100}, "left", false},
+      {"on the right one while it takes no tap", {141, 100}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage s(fixtureContent());
+    std::vector<std::string> log;
+    auto buttons = std::make_shared<eng::FingerButtons>(s.layer.get());
+    buttons->setTakenElsewhere([](eng::Vec2 world) { return world.x < 62; });
+    bool rightLive = c.rightLive;
+    for (auto [name, x] : {std::pair{"left", 100.0}, std::pair{"right", 160.0}}) {
+      std::string n = name;
+      auto item = eng::MenuItemImage::create("pics/chip.png", "",
+                                             [&log, n](eng::MenuItemImage*) { log.push_back(n); });
+      item->setPosition(x, 100);
+      auto menu = eng::Menu::createWithItems({item});
+      if (n == "right")
+        buttons->add(item.get(), [&rightLive] { return rightLive; });
+      else
+        buttons->add(item.get());
+      menu->setFingerButtons(buttons);
+      s.layer->addChild(menu);
+    }
+    s.h.tap(c.at);
+    EXPECT_EQ(log, *c.reached ? Log{c.reached} : Log{});
+  }
+}
 
 // The callback may remove the menu it is in.
 TEST(MenuTouchTeardown, CallbackRemovesItsMenu) {

@@ -237,6 +237,28 @@ def crowded_buttons(records):
     return faults
 
 
+FINGER = 88  # the least hit box of a tap target, in design points each way
+
+
+def small_button_hit_boxes(records):
+    """Every common button (a `button` record, traced where a level or a screen lays it out)
+    must take taps in a box of at least 88 x 88 design points, a finger's size: its `hit` box,
+    or its drawn `box` where it traces none."""
+    faults = []
+    for r in records:
+        if r.get("event") != "button":
+            continue
+        hit = r.get("hit") or r.get("box") or [0, 0, 0, 0]
+        if hit[2] >= FINGER - 0.5 and hit[3] >= FINGER - 0.5:
+            continue
+        where = "level %s" % r["level"] if "level" in r else r.get("screen", "?")
+        line = "%s: the %s button takes taps only in %s, less than %d x %d" % (
+            where, r.get("name", "?"), hit, FINGER, FINGER)
+        if line not in faults:
+            faults.append(line)
+    return faults
+
+
 def captured(records):
     return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
         else ["no capture succeeded"]
@@ -280,15 +302,15 @@ def main():
     levels = levels_of(listed)
     last = len(levels)
     runs = [("start sequence, main menu and map",
-             ["--autoplay", "--until", levels[0], "--seconds", "120"], [])]
+             ["--autoplay", "--until", levels[0], "--seconds", "120"], [small_button_hit_boxes])]
     for n, cls in enumerate(levels, start=1):
         until = "endpanel" if n == last else "levelup"
         runs.append(("level %d (%s)" % (n, cls),
                      ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                     [crowded_buttons, hands_on_faces]))
+                     [crowded_buttons, hands_on_faces, small_button_hit_boxes]))
     runs.append(("level %d to the photo screen" % last,
                  ["--level", str(last), "--autoplay", "--until", "GamePlaySceneSnapShot",
-                  "--seconds", "600"], [captured]))
+                  "--seconds", "600"], [captured, small_button_hit_boxes]))
     runs.append(("the whole game, launch to the end panel",
                  ["--autoplay", "--until", "endpanel", "--seconds", "3600"],
                  [lambda records: story_faults(records, levels)]))

@@ -165,6 +165,32 @@ class ButtonsTest(unittest.TestCase):
                 self.assertIn(expected, faults[0])
 
 
+class ButtonHitBoxTest(unittest.TestCase):
+    def test_a_hit_box_smaller_than_a_finger_is_named(self):
+        def button(hit, where=None, box=(40, 840, 60, 60)):
+            r = {"event": "button", "name": "home", "box": list(box)}
+            r.update(where or {"level": 3})
+            if hit is not None:
+                r["hit"] = hit
+            return r
+        cases = [
+            ("grown round the picture", [button([26, 826, 88, 88])], None),
+            ("as drawn, no smaller", [button([26, 826, 88, 87.6])], None),
+            ("too narrow", [button([26, 826, 87, 88])], "level 3: the home button"),
+            ("too low", [button([40, 840, 88, 60])], "takes taps only in [40, 840, 88, 60]"),
+            ("no hit box: the drawn one counts", [button(None)], "level 3: the home button"),
+            ("no hit box, drawn big enough", [button(None, box=(0, 0, 90, 90))], None),
+            ("on a screen", [button([540, 20, 60, 60], {"screen": "GamePlaySceneSelection"})],
+             "GamePlaySceneSelection: the home button"),
+        ]
+        for name, records, expected in cases:
+            with self.subTest(name):
+                faults = check.small_button_hit_boxes(records)
+                self.assertEqual(len(faults), 1 if expected else 0, faults)
+                if expected:
+                    self.assertIn(expected, faults[0])
+
+
 class HandOnFaceTest(unittest.TestCase):
     FACE = [100, 500, 90, 90]
 
