@@ -402,8 +402,11 @@ bool LevelBase::drawnTargetAt(eng::Vec2 world) const {
   eng::Vec2 p = convertToNodeSpace(world);
   for (const PlayerAction& a : actions_)
     if (a.enabled && a.node && eng::isVisibleOnStage(a.node) && hits(a.node, p)) return true;
+  if (!grid_.isOpen()) return false;
+  for (eng::Node* arrow : grid_.arrows)
+    if (arrow && arrow->isVisible() && hits(arrow, p)) return true;
   int category = 0, page = 0, place = 0;
-  return grid_.isOpen() && grid_.cellAt(p, category, page, place);
+  return grid_.cellAt(p, category, page, place);
 }
 
 void LevelBase::checkTargets(const PlayerAction& offered) {

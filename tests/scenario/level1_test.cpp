@@ -440,6 +440,26 @@ TEST_F(Level1Test, EachCommonButtonTakesAFingerAndSharedMarginsGoToTheNearerMidd
   }
 }
 
+// A row drawn in a button's grown margin keeps its taps there: the margin
+// is the button's only where nothing else the child may touch is drawn.
+TEST_F(Level1Test, ARowDrawnInAButtonsMarginKeepsItsTaps) {
+  ASSERT_TRUE(h->advanceUntil([&] { return row("girl wakes").enabled; }, 20));
+  eng::Vec2 home = LevelBase::centreInWorld(level()->homeButton());
+  eng::Vec2 at{home.x, home.y - 40}; // below home, within a finger of its middle
+  // The girl moved so that she is drawn there.
+  eng::Node* girl = girlNode();
+  eng::Node* parent = girl->getParent();
+  eng::Vec2 shift =
+      parent->convertToNodeSpace(at) - parent->convertToNodeSpace(LevelBase::centreInWorld(girl));
+  girl->setPosition(girl->getPosition() + shift);
+  h->clearTrace();
+  h->tap(at);
+  EXPECT_FALSE(h->first(
+      "setting", [](const eng::TraceRecord& r) { return r.str("key") == "HandPointerPosition"; }));
+  ASSERT_NE(level(), nullptr); // still here: home did not take the tap
+  EXPECT_FALSE(row("girl wakes").enabled);
+}
+
 // With the scene's touches off (a dialog open) a touch does nothing at all:
 // no sparkle, no step, no button.
 TEST_F(Level1Test, TouchesOffMeansNoSparkleNoStepNoButton) {
