@@ -1,7 +1,7 @@
 // The parental gate: before a link leaves the game (a store page, the
 // publisher's other apps, the privacy page) a grown-up's question, when the
 // stored bool "parentalGate" is on (off when never written; the desktop
-// program's --parental-gate writes it).
+// program's --parental-gate writes it on, --no-parental-gate off).
 //
 // The question shows three digits written as words ("seven", "two",
 // "five") over a keypad of digits: a child who cannot read yet cannot
