@@ -2,35 +2,16 @@
 
 #include "engine/node.h"
 #include "engine/trace.h"
-
-#include <algorithm>
+#include "screens/HintTrace.h"
 
 namespace layerspace {
 
 eng::Rect boxIn(const eng::Node* layer, const eng::Node* node) {
-  if (!node) return {};
-  eng::Rect box = node->getBoundingBox();
-  const eng::Node* parent = node->getParent();
-  if (!parent || parent == layer || !layer) return box;
-  return rectIn(layer, parent, box);
+  return hinttrace::boxIn(layer, node);
 }
 
 eng::Rect rectIn(const eng::Node* layer, const eng::Node* from, const eng::Rect& rect) {
-  // The corners through every container up to the world, then into the
-  // layer: the hull of the four.
-  eng::Vec2 corners[4] = {{rect.minX(), rect.minY()},
-                          {rect.maxX(), rect.minY()},
-                          {rect.minX(), rect.maxY()},
-                          {rect.maxX(), rect.maxY()}};
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (auto c : corners) {
-    eng::Vec2 p = layer->convertToNodeSpace(from->convertToWorldSpace(c));
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  return hinttrace::rectIn(layer, from, rect);
 }
 
 bool hits(const eng::Node* layer, const eng::Node* node, eng::Vec2 point) {
