@@ -29,6 +29,8 @@ constexpr double kLift = 20; // the nudge's hand hovers this far above the spot
 constexpr double kDesignW = 640, kDesignH = 960;
 // A hint with nothing under its fingertip marks a box this big round it.
 constexpr double kSpot = 44;
+// The idle hand's fingertip taps this far above a number on the item.
+constexpr double kOverNumber = 4;
 
 bool sameBox(const eng::Rect& a, const eng::Rect& b) {
   return std::abs(a.origin.x - b.origin.x) < 0.5 && std::abs(a.origin.y - b.origin.y) < 0.5 &&
@@ -267,6 +269,14 @@ void LevelBase::showNudge() {
   if (!row) return;
   eng::Rect box = boxInLayer(row->node);
   eng::Vec2 spot{box.midX(), box.midY()};
+  // A number or word on the item is what it says: the finger taps just
+  // above it (the hand comes from above), or the hand stands aside.
+  std::vector<eng::Rect> numbers;
+  for (const eng::Rect& n : hinttrace::marksOnStage(this, "number"))
+    if (n.intersectsRect(box)) numbers.push_back(n);
+  if (!numbers.empty())
+    spot = {numbers.front().midX(),
+            std::min(numbers.front().maxY() + kOverNumber, box.maxY() - kOverNumber)};
   if (!nudge_) {
     auto hand = eng::Sprite::create(kNudgeHand);
     hand->setName("IdleHand");
@@ -276,27 +286,29 @@ void LevelBase::showNudge() {
     nudge_ = hand.get();
   }
   // The hand hangs above the spot, or comes from below and to a side where
-  // a face stands over it; where it would leave the screen or cover a face
-  // or the item's own number or word whichever way it comes, a ring pulses
-  // round the item instead.
-  std::vector<eng::Rect> keepSeen = hinttrace::marksOnStage(this, "face");
-  for (const eng::Rect& n : hinttrace::marksOnStage(this, "number"))
-    if (n.intersectsRect(box)) keepSeen.push_back(n);
+  // a face stands over it; where it would leave the screen, cover a face with
+  // its palm or the item's number with its palm or finger whichever way it
+  // comes, a ring pulses round the item instead.
+  std::vector<eng::Rect> faces = hinttrace::marksOnStage(this, "face");
   nudge_->stopAllActions();
   nudge_->setPosition(spot.x, spot.y + kLift);
   bool fits = false;
   for (double turn : {kHintFromAbove, kHintFromBelowRight, kHintFromBelowLeft}) {
     nudge_->setRotation(turn);
     // Where it hovers and where it taps.
-    eng::Rect drawn = boxInLayer(nudge_), palm = hinttrace::palmBox(this, nudge_);
-    drawn.origin.y -= kLift;
-    drawn.size.height += kLift;
-    palm.origin.y -= kLift;
-    palm.size.height += kLift;
+    eng::Rect drawn = boxInLayer(nudge_), palm = hinttrace::palmBox(this, nudge_),
+              finger = hinttrace::fingerBox(this, nudge_);
+    for (eng::Rect* r : {&drawn, &palm, &finger}) {
+      r->origin.y -= kLift;
+      r->size.height += kLift;
+    }
+    auto covers = [](const eng::Rect& hand, const std::vector<eng::Rect>& marks) {
+      return std::any_of(marks.begin(), marks.end(),
+                         [&](const eng::Rect& m) { return m.intersectsRect(hand); });
+    };
     fits = drawn.minX() >= 0 && drawn.maxX() <= kDesignW && drawn.minY() >= 0 &&
-           drawn.maxY() <= kDesignH &&
-           std::none_of(keepSeen.begin(), keepSeen.end(),
-                        [&](const eng::Rect& f) { return f.intersectsRect(palm); });
+           drawn.maxY() <= kDesignH && !covers(palm, faces) && !covers(palm, numbers) &&
+           !covers(finger, numbers);
     if (fits) break;
   }
   if (fits) {

@@ -363,7 +363,7 @@ def main():
                  ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
                   "--seconds", "7200"],
                  [lambda records: story_faults(records, levels), unguided_steps,
-                  covered_targets, hands_on_faces]))
+                  covered_targets, hands_on_faces, hands_on_numbers]))
     failed = False
     last_records = []
     for label, args, checks, *home_of in runs:
