@@ -289,12 +289,18 @@ def home_tap(records):
 
 
 def map_hinted(records):
-    """The level map was entered and its hint hand traced."""
-    entered = any(r.get("event") == "scene" and r.get("phase") == "enter"
-                  and r.get("name") == "GamePlaySceneSelection" for r in records)
-    hinted = any(r.get("event") == "hint" and r.get("shown") and "numbers" in r
-                 for r in records)
-    return [] if entered and hinted else ["the level map's hint hand was not shown"]
+    """The level map was entered with its hint hand: the map traces the hand
+    as it comes on stage, so the first hint after its enter is the map's (a
+    level that fades out meanwhile traces its own hands later)."""
+    entered = False
+    for r in records:
+        if r.get("event") == "scene" and r.get("phase") == "enter":
+            entered = r.get("name") == "GamePlaySceneSelection"
+        elif entered and r.get("event") == "hint":
+            if r.get("shown") and r.get("hand"):
+                return []
+            entered = False
+    return ["the level map's hint hand was not shown"]
 
 
 def captured(records):

@@ -230,3 +230,41 @@ class HandOnNumberTest(unittest.TestCase):
                     self.assertIn("GamePlaySceneSelection", found[0])
                     self.assertIn("hand's %s" % part, found[0])
                     self.assertIn("covers the number", found[0])
+
+
+class MapRowsTest(unittest.TestCase):
+    HOME = {"event": "button", "level": 3, "name": "home", "box": [30, 0, 60, 60]}
+    SOUND = {"event": "button", "level": 3, "name": "sound", "box": [100, 0, 60, 60]}
+
+    def test_the_home_button_is_tapped_once_the_level_takes_touches(self):
+        offer = {"event": "offer", "t": 10.5, "label": "open board", "box": [0, 0, 9, 9]}
+        later = dict(offer, t=30.0, label="desk item 1")
+        down, up = check.home_tap([self.SOUND, self.HOME, offer, later])
+        self.assertEqual((down["kind"], up["kind"]), ("down", "up"))
+        self.assertEqual((down["x"], down["y"]), (60, 30))
+        self.assertEqual((up["x"], up["y"]), (60, 30))
+        self.assertGreater(down["t"], 10.5)
+        self.assertLess(down["t"], up["t"])
+        self.assertLess(up["t"], 30.0)
+
+    def test_without_a_home_button_or_an_offer_there_is_no_tap(self):
+        offer = {"event": "offer", "t": 10.5, "label": "open board", "box": [0, 0, 9, 9]}
+        for name, records in (("no home", [self.SOUND, offer]), ("no offer", [self.HOME]),
+                              ("nothing", [])):
+            with self.subTest(name):
+                self.assertIsNone(check.home_tap(records))
+
+    def test_a_run_that_never_shows_the_map_hint_fails(self):
+        hint = {"event": "hint", "shown": True, "box": [0, 0, 9, 9], "hand": [0, 9, 9, 9]}
+        gone = dict(hint, shown=False)
+        cases = [
+            ("map and its hint",
+             [enter("GamePlaySceneSelection"), {"event": "quit", "status": 0}, hint, gone], 0),
+            # The level fading out traces its own hand; the map none.
+            ("the level's hand only", [hint, enter("GamePlaySceneSelection"), gone], 1),
+            ("a ring, no hand", [enter("GamePlaySceneSelection"), dict(hint, hand=None)], 1),
+            ("no map", [enter("GamePlaySceneReceptionScene"), hint], 1),
+        ]
+        for name, records, faults in cases:
+            with self.subTest(name):
+                self.assertEqual(len(check.map_hinted(records)), faults)
