@@ -13,11 +13,11 @@
 #include "engine/trace.h"
 #include "levels/LayerSpace.h"
 #include "promo/exitMenu.h"
+#include "screens/HintTrace.h"
 #include "screens/LevelUp.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -26,49 +26,17 @@ constexpr const char* kNudgeRing = "selection/nextRing.png";
 // The hand's fingertip across its picture, from the left edge.
 constexpr double kTipAcross = 0.36;
 constexpr double kLift = 20; // the nudge's hand hovers this far above the spot
-// The pointing finger reaches this far up the hand's picture from its tip;
-// the palm and cuff are above.
-constexpr double kFingerReach = 0.34;
 constexpr double kDesignW = 640, kDesignH = 960;
 // A hint with nothing under its fingertip marks a box this big round it.
 constexpr double kSpot = 44;
 
-std::string boxJson(const eng::Rect& b) {
-  return eng::rectJson(b).text;
-}
+// The idle hand's fingertip taps this far above a number on the item.
+constexpr double kOverNumber = 4;
 
 bool sameBox(const eng::Rect& a, const eng::Rect& b) {
   return std::abs(a.origin.x - b.origin.x) < 0.5 && std::abs(a.origin.y - b.origin.y) < 0.5 &&
          std::abs(a.size.width - b.size.width) < 0.5 &&
          std::abs(a.size.height - b.size.height) < 0.5;
-}
-
-// The box in the layer of a hand's palm and cuff (the picture, the child
-// the tap moves where it has one, but its pointing finger): the fingertip
-// may touch what it points at, the rest of the hand must leave it seen.
-eng::Rect palmBox(const eng::Node* layer, const eng::Node* hand) {
-  const eng::Node* picture = hand->getChildByName("hand");
-  if (!picture) picture = hand;
-  eng::Size s = picture->getContentSize();
-  double y0 = s.height * kFingerReach;
-  return layerspace::rectIn(layer, picture, {0, y0, s.width, s.height - y0});
-}
-
-// The unseen "face" marks of the characters on stage, in the layer.
-void faceBoxes(const eng::Node* layer, const eng::Node* n, std::vector<eng::Rect>& out) {
-  for (const auto& child : n->getChildren()) {
-    if (child->getName() == "face") {
-      if (eng::isVisibleOnStage(n)) out.push_back(layerspace::boxIn(layer, child.get()));
-      continue;
-    }
-    faceBoxes(layer, child.get(), out);
-  }
-}
-
-std::vector<eng::Rect> facesOnStage(const eng::Node* layer) {
-  std::vector<eng::Rect> out;
-  faceBoxes(layer, layer, out);
-  return out;
 }
 
 } // namespace
@@ -208,26 +176,14 @@ void LevelBase::traceHint(PointedAt& last, bool shown, eng::Rect box, const char
                           const eng::Node* hand) {
   if (shown == last.shown && (!shown || sameBox(box, last.box))) return;
   // A hint that moves to something else has stopped pointing at the first.
-  if (shown && last.shown)
-    eng::trace("hint", {{"box", eng::TraceJson{boxJson(last.box)}},
-                        {"source", std::string(source)},
-                        {"shown", false}});
-  eng::Rect at = shown ? box : last.box;
-  if (shown && hand) {
-    std::string faces = "[";
-    for (const eng::Rect& f : facesOnStage(this))
-      faces += (faces.size() > 1 ? "," : "") + boxJson(f);
-    faces += "]";
-    eng::trace("hint", {{"box", eng::TraceJson{boxJson(at)}},
-                        {"source", std::string(source)},
-                        {"shown", shown},
-                        {"hand", eng::TraceJson{boxJson(palmBox(this, hand))}},
-                        {"faces", eng::TraceJson{faces}}});
-  } else {
-    eng::trace(
-        "hint",
-        {{"box", eng::TraceJson{boxJson(at)}}, {"source", std::string(source)}, {"shown", shown}});
-  }
+  if (shown && last.shown) hinttrace::traceHidden(last.box, source);
+  if (shown && hand)
+    hinttrace::traceShownHand(this, box, source, hand);
+  else if (shown)
+    eng::trace("hint",
+               {{"box", eng::rectJson(box)}, {"source", std::string(source)}, {"shown", true}});
+  else
+    hinttrace::traceHidden(last.box, source);
   last.shown = shown;
   last.box = box;
 }
@@ -313,6 +269,14 @@ void LevelBase::showNudge() {
   if (!row) return;
   eng::Rect box = boxInLayer(row->node);
   eng::Vec2 spot{box.midX(), box.midY()};
+  // A number or word on the item is what it says: the finger taps just
+  // above it (the hand comes from above), or the hand stands aside.
+  std::vector<eng::Rect> numbers;
+  for (const eng::Rect& n : hinttrace::marksOnStage(this, "number"))
+    if (n.intersectsRect(box)) numbers.push_back(n);
+  if (!numbers.empty())
+    spot = {numbers.front().midX(),
+            std::min(numbers.front().maxY() + kOverNumber, box.maxY() - kOverNumber)};
   if (!nudge_) {
     auto hand = eng::Sprite::create(kNudgeHand);
     hand->setName("IdleHand");
@@ -322,24 +286,29 @@ void LevelBase::showNudge() {
     nudge_ = hand.get();
   }
   // The hand hangs above the spot, or comes from below and to a side where
-  // a face stands over it; where it would leave the screen or cover a face
-  // whichever way it comes, a ring pulses round the item instead.
-  std::vector<eng::Rect> faces = facesOnStage(this);
+  // a face stands over it; where it would leave the screen, cover a face with
+  // its palm or the item's number with its palm or finger whichever way it
+  // comes, a ring pulses round the item instead.
+  std::vector<eng::Rect> faces = hinttrace::marksOnStage(this, "face");
   nudge_->stopAllActions();
   nudge_->setPosition(spot.x, spot.y + kLift);
   bool fits = false;
   for (double turn : {kHintFromAbove, kHintFromBelowRight, kHintFromBelowLeft}) {
     nudge_->setRotation(turn);
     // Where it hovers and where it taps.
-    eng::Rect drawn = boxInLayer(nudge_), palm = palmBox(this, nudge_);
-    drawn.origin.y -= kLift;
-    drawn.size.height += kLift;
-    palm.origin.y -= kLift;
-    palm.size.height += kLift;
+    eng::Rect drawn = boxInLayer(nudge_), palm = hinttrace::palmBox(this, nudge_),
+              finger = hinttrace::fingerBox(this, nudge_);
+    for (eng::Rect* r : {&drawn, &palm, &finger}) {
+      r->origin.y -= kLift;
+      r->size.height += kLift;
+    }
+    auto covers = [](const eng::Rect& hand, const std::vector<eng::Rect>& marks) {
+      return std::any_of(marks.begin(), marks.end(),
+                         [&](const eng::Rect& m) { return m.intersectsRect(hand); });
+    };
     fits = drawn.minX() >= 0 && drawn.maxX() <= kDesignW && drawn.minY() >= 0 &&
-           drawn.maxY() <= kDesignH &&
-           std::none_of(faces.begin(), faces.end(),
-                        [&](const eng::Rect& f) { return f.intersectsRect(palm); });
+           drawn.maxY() <= kDesignH && !covers(palm, faces) && !covers(palm, numbers) &&
+           !covers(finger, numbers);
     if (fits) break;
   }
   if (fits) {

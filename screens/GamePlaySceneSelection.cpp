@@ -8,6 +8,7 @@
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "promo/exitMenu.h"
+#include "screens/HintTrace.h"
 #include "screens/Screens.h"
 
 int GamePlaySceneSelection::hintRowFor(int stored) {
@@ -113,6 +114,14 @@ void GamePlaySceneSelection::placeHint() {
     hand_->setVisible(true);
   }
   if (star_) star_->setPosition(row->star);
+  hintBox_ = eng::boxIn(this, mapChild("btn" + std::to_string(hintRow_ + 1)));
+}
+
+void GamePlaySceneSelection::onEnter() {
+  loadAd::onEnter();
+  // The hint is traced as the map comes on stage, with what it points at
+  // and what it must leave seen.
+  if (hand_ && hand_->isVisible()) hinttrace::traceShownHand(this, hintBox_, "story", hand_);
 }
 
 void GamePlaySceneSelection::markNextLevel() {
@@ -150,7 +159,10 @@ void GamePlaySceneSelection::levelButtonTouched(int index) {
   if (homeMenu_) homeMenu_->setEnabled(false);
   playEffect("sounds/selection.mp3");
   eng::Director::instance().getEventDispatcher().removeAllEventListeners();
-  if (hand_) hand_->setVisible(false);
+  if (hand_ && hand_->isVisible()) {
+    hand_->setVisible(false);
+    hinttrace::traceHidden(hintBox_, "story");
+  }
   if (auto scene = screens::level(selected_ + 1)) runScene(scene);
 }
 

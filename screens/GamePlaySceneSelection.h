@@ -30,6 +30,7 @@ public:
   std::vector<autoplay::Step> walkthrough() override;
 
   bool init();
+  void onEnter() override;
   void onEnterTransitionDidFinish() override;
   void eventHandler(eng::MenuItemImage* sender);
   void levelButtonTouched(int index);
@@ -52,6 +53,7 @@ private:
   std::array<eng::Node*, 4> dolphins_{};
   eng::Node* hand_ = nullptr;
   eng::Node* star_ = nullptr;
+  eng::Rect hintBox_; // the button the hint points at, in the layer
   eng::TimelinePtr mapTimeline_, balloonTimeline_, handTimeline_;
   int selected_ = 0;
   int hintRow_ = 0;

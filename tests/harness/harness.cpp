@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/scene_file.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -225,6 +226,23 @@ bool Harness::played(const std::string& file) const {
   for (auto& r : trace())
     if (r.event == "sound" && r.str("file") == file) return true;
   return false;
+}
+
+std::vector<eng::Rect> boxesOf(const eng::TraceRecord& r, const std::string& field) {
+  std::vector<eng::Rect> out;
+  const auto* v = r.find(field);
+  const auto* j = v ? std::get_if<eng::TraceJson>(v) : nullptr;
+  if (!j) return out;
+  // Each innermost "[" starts a box.
+  const std::string& text = j->text;
+  for (std::size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] == '[') continue;
+    eng::Rect b;
+    if (std::sscanf(text.c_str() + at, "[%lf,%lf,%lf,%lf]", &b.origin.x, &b.origin.y, &b.size.width,
+                    &b.size.height) == 4)
+      out.push_back(b);
+  }
+  return out;
 }
 
 } // namespace harness

@@ -99,4 +99,8 @@ private:
 // The repo's folder (for content and fixtures).
 std::string sourceDir();
 
+// The boxes "[x,y,w,h]" of a trace record's field: one box, or a list of
+// them ("[[x,y,w,h],…]"); none when the field is not there.
+std::vector<eng::Rect> boxesOf(const eng::TraceRecord& r, const std::string& field);
+
 } // namespace harness

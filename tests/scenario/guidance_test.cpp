@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -41,14 +40,8 @@ struct GuidanceTest : ::testing::Test {
     ASSERT_TRUE(h->advanceUntil([&] { return row(label).enabled && level()->takesTouches(); }, 30));
   }
   static eng::Rect box(const eng::TraceRecord& r) {
-    // "[x,y,w,h]" as written
-    const auto* v = r.find("box");
-    const auto* j = v ? std::get_if<eng::TraceJson>(v) : nullptr;
-    eng::Rect b;
-    if (j)
-      std::sscanf(j->text.c_str(), "[%lf,%lf,%lf,%lf]", &b.origin.x, &b.origin.y, &b.size.width,
-                  &b.size.height);
-    return b;
+    auto boxes = harness::boxesOf(r, "box");
+    return boxes.empty() ? eng::Rect{} : boxes.front();
   }
   std::vector<eng::TraceRecord> hints(const std::string& source) {
     std::vector<eng::TraceRecord> out;

@@ -233,6 +233,31 @@ TEST_F(Level3Test, OnlyStampButtonFiveClosesTheForm) {
   }
 }
 
+// No story hand shows at the print button; a child who waits there gets the
+// idle hand, which taps just above the button's word and leaves it seen.
+TEST_F(Level3Test, IdleHandTapsAboveThePrintButtonsWord) {
+  auto* l = level();
+  playTo("form 1 print");
+  waitFor("form 1 print");
+  // Taken as it comes, hovering.
+  eng::Node* hand = nullptr;
+  ASSERT_TRUE(h->advanceUntil(
+      [&] {
+        hand = l->getChildByName("IdleHand");
+        return hand && hand->isVisible();
+      },
+      LevelBase::kIdleSeconds + 1));
+  eng::Node* button = row("form 1 print").node;
+  eng::Node* word = button->getChildByName("number");
+  ASSERT_NE(word, nullptr);
+  // Where it taps: the whole hand comes down 20 points from where it hovers.
+  eng::Rect tapping = l->boxInLayer(hand);
+  tapping.origin.y -= 20;
+  eng::Vec2 tip{hand->getPosition().x, tapping.minY()};
+  EXPECT_TRUE(l->boxInLayer(button).containsPoint(tip));
+  EXPECT_FALSE(tapping.intersectsRect(l->boxInLayer(word)));
+}
+
 // The hint hand's finger is on each shutter and each print field when they
 // are offered; it hides while the print button works and while the stamp is
 // offered, and shows again only at the next camera.

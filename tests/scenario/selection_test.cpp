@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct SelectionTest : ::testing::Test {
@@ -149,6 +151,48 @@ TEST_F(SelectionTest, OnlyTheFirstLevelTouchedStarts) {
   auto scenes = entered();
   ASSERT_EQ(scenes.size(), 2u);
   EXPECT_EQ(scenes[1], "GamePlaySceneReceptionScene");
+}
+
+// The hint is traced as the map comes on stage: what it points at (the
+// hinted button), the hand's palm and finger, and the buttons' number marks
+// (the content check keeps the hand off the hinted one's). It is traced
+// gone when a level starts.
+TEST_F(SelectionTest, HintIsTracedWithTheButtonAndItsNumber) {
+  h->settings().setIntegerForKey("HandPointerPosition", 3);
+  start();
+  eng::Rect button = mapNode("btn4")->getBoundingBox();
+  auto shown = h->first("hint");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->flag("shown"));
+  EXPECT_EQ(shown->str("source"), "story");
+  auto box = harness::boxesOf(*shown, "box");
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_NEAR(box[0].midX(), button.midX(), 0.1);
+  EXPECT_NEAR(box[0].midY(), button.midY(), 0.1);
+  // One number mark a button, the hinted one's inside its box.
+  auto numbers = harness::boxesOf(*shown, "numbers");
+  EXPECT_EQ(numbers.size(), 10u);
+  EXPECT_EQ(std::count_if(numbers.begin(), numbers.end(),
+                          [&](const eng::Rect& n) { return box[0].intersectsRect(n); }),
+            1);
+  // The finger hangs below the palm and leaves the very tip out; both are
+  // traced as the hand hovers and as it taps, so the tapping palm comes
+  // down over where the hovering finger was.
+  auto palm = harness::boxesOf(*shown, "hand"), finger = harness::boxesOf(*shown, "finger");
+  ASSERT_EQ(palm.size(), 1u);
+  ASSERT_EQ(finger.size(), 1u);
+  double tipY = mapNode("HandPointer")->getBoundingBox().minY(); // where it taps
+  EXPECT_GT(finger[0].minY(), tipY);
+  EXPECT_LT(finger[0].minY(), palm[0].minY());
+  EXPECT_LT(palm[0].minY(), finger[0].maxY());
+
+  waitForTouches();
+  h->clearTrace();
+  h->tap(centre(mapNode("btn4")));
+  auto gone = h->first("hint");
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone->flag("shown"));
+  EXPECT_EQ(harness::boxesOf(*gone, "box").front().origin, box[0].origin);
 }
 
 // Touches are off while the exit dialog holds them at the start, and

@@ -318,13 +318,19 @@ def pill_button(w, h, color, text, size=None, icon=None):
     c.rrect((4, 8, w - 4, h - 2), r, darker(color, 0.3), None)
     c.rrect((4, 3, w - 4, h - 7), r, color, OUTLINE, max(3, h / 20))
     c.rrect((w * 0.12, h * 0.14, w * 0.6, h * 0.32), h * 0.09, lighter(color, 0.5), None)
-    size = size or h * 0.46
-    tx = w / 2
+    at, size, stroke = pill_button_text(w, h, size, icon)
     if icon:
-        tx = (h * 0.9 + w) / 2 - 4
         _icon(c, icon, h * 0.55, h / 2 - 2, h * 0.22)
-    c.text(tx, h / 2 - 2, text, size, WHITE, OUTLINE, stroke=max(2, size / 9))
+    c.text(*at, text, size, WHITE, OUTLINE, stroke=stroke)
     return c.image()
+
+
+def pill_button_text(w, h, size=None, icon=None):
+    """Where `pill_button` puts its label (the centre, picture pixels with y
+    down), how big and how thick its outline."""
+    size = size or h * 0.46
+    tx = (h * 0.9 + w) / 2 - 4 if icon else w / 2
+    return (tx, h / 2 - 2), size, max(2, size / 9)
 
 
 def star_picture(d, fill=SUN, face=True, outline=OUTLINE):

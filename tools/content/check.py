@@ -41,14 +41,20 @@ def own_home(home):
     return env
 
 
-def run(binary, content, args):
-    """Plays one run; returns whether it reached its end and its trace records."""
+def run(binary, content, args, replay=None):
+    """Plays one run (with the input lines `replay`, when given); returns
+    whether it reached its end and its trace records."""
     # The run's folder sits in the build tree, next to the program.
     where = os.path.dirname(os.path.abspath(binary))
     with tempfile.TemporaryDirectory(prefix="content-check-", dir=where) as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         cmd = [binary, "--headless", "--no-ads", "--content", content, "--data", tmp,
                "--trace", trace, "--seed", "1"] + args
+        if replay:
+            replay_file = os.path.join(tmp, "replay.jsonl")
+            with open(replay_file, "w", encoding="utf-8") as f:
+                f.writelines(json.dumps(line) + "\n" for line in replay)
+            cmd += ["--replay", replay_file]
         proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=900,
                               env=own_home(os.path.join(tmp, "home")))
         records = []
@@ -176,6 +182,35 @@ def hands_on_faces(records):
     return faults
 
 
+def hands_on_numbers(records):
+    """Hint hands that cover the number or word of what they point at: a
+    `hint` record of a hand as it shows or moves carries the box it points
+    at (`box`), the boxes of its palm and cuff (`hand`) and of its pointing
+    finger but the very tip (`finger`), and the boxes of the unseen "number"
+    marks on stage (`numbers`); a mark that meets the pointed box belongs to
+    what the hand points at. Only the fingertip may touch it. Returns one
+    line per hand that covers one."""
+    faults = []
+    screen = "?"
+    for r in records:
+        ev = r.get("event")
+        if ev == "scene" and r.get("phase") == "enter":
+            screen = r.get("name", screen)
+        elif ev == "hint" and r.get("shown") and r.get("hand"):
+            pointed = r.get("box") or [0, 0, 0, 0]
+            parts = [("palm", r["hand"])] + ([("finger", r["finger"])] if r.get("finger") else [])
+            for number in r.get("numbers") or []:
+                if not overlaps(number, pointed):
+                    continue
+                for part, box in parts:
+                    if overlaps(box, number):
+                        line = ("%s: the %s hint hand's %s %s covers the number %s of what it "
+                                "points at" % (screen, r.get("source", "?"), part, box, number))
+                        if line not in faults:
+                            faults.append(line)
+    return faults
+
+
 def covered_targets(records, pictures=None):
     """Offered targets under a picture drawn over their middle: the game
     traces a `cover` record with the picture and the pixel over the
@@ -259,6 +294,37 @@ def small_button_hit_boxes(records):
     return faults
 
 
+def home_tap(records):
+    """The input that leaves a level by its home button as soon as the level
+    takes touches (when its first step is offered), from a trace of the
+    level: the level map then hints at the level after it. None when the
+    trace has no home button or no offer."""
+    home = next((r.get("box") for r in records
+                 if r.get("event") == "button" and r.get("name") == "home"), None)
+    offered = next((r.get("t") for r in records if r.get("event") == "offer"), None)
+    if not home or offered is None:
+        return None
+    x, y = home[0] + home[2] / 2, home[1] + home[3] / 2
+    t = round(offered + 0.5, 4)
+    return [{"t": t, "kind": "down", "x": x, "y": y},
+            {"t": t + 0.1, "kind": "up", "x": x, "y": y}]
+
+
+def map_hinted(records):
+    """The level map was entered with its hint hand: the map traces the hand
+    as it comes on stage, so the first hint after its enter is the map's (a
+    level that fades out meanwhile traces its own hands later)."""
+    entered = False
+    for r in records:
+        if r.get("event") == "scene" and r.get("phase") == "enter":
+            entered = r.get("name") == "GamePlaySceneSelection"
+        elif entered and r.get("event") == "hint":
+            if r.get("shown") and r.get("hand"):
+                return []
+            entered = False
+    return ["the level map's hint hand was not shown"]
+
+
 def captured(records):
     return [] if any(r.get("event") == "capture" and r.get("ok") for r in records) \
         else ["no capture succeeded"]
@@ -302,12 +368,17 @@ def main():
     levels = levels_of(listed)
     last = len(levels)
     runs = [("start sequence, main menu and map",
-             ["--autoplay", "--until", levels[0], "--seconds", "120"], [small_button_hit_boxes])]
+             ["--autoplay", "--until", levels[0], "--seconds", "120"],
+             [hands_on_faces, hands_on_numbers, small_button_hit_boxes])]
     for n, cls in enumerate(levels, start=1):
         until = "endpanel" if n == last else "levelup"
         runs.append(("level %d (%s)" % (n, cls),
                      ["--level", str(n), "--autoplay", "--until", until, "--seconds", "600"],
-                     [crowded_buttons, hands_on_faces, small_button_hit_boxes]))
+                     [crowded_buttons, hands_on_faces, hands_on_numbers, small_button_hit_boxes]))
+        # Left by its home button, the map's hint stands at the row after it.
+        runs.append(("the map after level %d's home button" % n,
+                     ["--level", str(n), "--until", "GamePlaySceneSelection", "--seconds", "120"],
+                     [map_hinted, hands_on_faces, hands_on_numbers], n))
     runs.append(("level %d to the photo screen" % last,
                  ["--level", str(last), "--autoplay", "--until", "GamePlaySceneSnapShot",
                   "--seconds", "600"], [captured, small_button_hit_boxes]))
@@ -320,10 +391,21 @@ def main():
                  ["--autoplay", "--autoplay-wait", "9", "--until", "endpanel",
                   "--seconds", "7200"],
                  [lambda records: story_faults(records, levels), unguided_steps,
-                  covered_targets, hands_on_faces]))
+                  covered_targets, hands_on_faces, hands_on_numbers]))
     failed = False
-    for label, args, checks in runs:
-        reached, records = run(a.binary, a.content, args)
+    last_records = []
+    for label, args, checks, *home_of in runs:
+        replay = None
+        if home_of:
+            # The home button of the level the run before played.
+            replay = home_tap(last_records)
+            if replay is None:
+                print("%-50s %s" % (label, "FAILED"))
+                print("    no home button or no offered step in level %d's trace" % home_of[0])
+                failed = True
+                continue
+        reached, records = run(a.binary, a.content, args, replay)
+        last_records = records
         faults = run_faults(reached, records, checks)
         print("%-50s %s" % (label, "FAILED" if faults else "ok"))
         for line in faults:

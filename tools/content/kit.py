@@ -20,6 +20,7 @@ HAND_TIP_X = 0.36          # fingertip across the picture (from its left edge)
 HAND_BOX = (100, 190)      # the node's size: the hand's area, tip at the bottom
 HAND_TIP = (HAND_TIP_X * HAND_PICTURE_SIZE[0], -HAND_BOX[1])
 HAND_LIFT = 20
+HAND_FINGER_REACH = 0.34   # the pointing finger's share of the picture's height
 HAND_TIMELINE = "HandAni1.csb"
 
 
@@ -53,6 +54,19 @@ def face_mark(picture_size, centre, r):
     cx, cy = centre
     half = 0.9 * r   # eyes, cheeks and smile; the head's rim is hair and ears
     return csb.node("face", position=(cx - half, h - cy - half), size=(2 * half, 2 * half),
+                    visible=False)
+
+
+def number_mark(picture_size, centre, text, size, stroke=0):
+    """An unseen "number" node round the number or word `text` that
+    `Canvas.text` drew centred at `centre` of a picture this big (picture
+    pixels, y down) at font `size` with an outline `stroke` wide. The game
+    traces these boxes so that the content check can keep a hint hand's palm
+    and cuff off the number or word of what it points at."""
+    w, h = art.text_size(text, size)
+    w, h = w + 2 * stroke, h + 2 * stroke
+    cx, cy = centre
+    return csb.node("number", position=(cx - w / 2, picture_size[1] - cy - h / 2), size=(w, h),
                     visible=False)
 
 

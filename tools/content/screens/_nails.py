@@ -226,6 +226,13 @@ def grid_panel(w, h):
 
 # ---------------------------------------------------------------- people
 
+def bust_face(w, h):
+    """Where the face of a bust this big is: its centre (picture pixels, y
+    down) and radius."""
+    r = w * 0.3
+    return (w / 2, h * 0.36 + r * 0.2), r * 0.8
+
+
 def bust(w, h, hair, dress, bun=False):
     """Head and shoulders of a smiling woman, anchor at the bottom middle."""
     c = Canvas(w, h)
@@ -239,18 +246,22 @@ def bust(w, h, hair, dress, bun=False):
         c.rrect((cx - r * 1.15, cy - r * 0.4, cx + r * 1.15, cy + r * 1.3), r * 0.5, hair, None)
     c.circle(cx, cy, r, art.SKIN)
     c.pieslice((cx - r * 1.06, cy - r * 1.1, cx + r * 1.06, cy + r * 0.9), 180, 360, hair)
-    art.face(c, cx, cy + r * 0.2, r * 0.8, lashes=True)
+    (fx, fy), fr = bust_face(w, h)
+    art.face(c, fx, fy, fr, lashes=True)
     return c.image()
 
 
 def breathing_bust(ctx, file_name, picture, size):
-    """A person's timeline file: "Breath", a slow rise and fall (2 s, looped)."""
+    """A person's timeline file for a `bust` picture: "Breath", a slow rise
+    and fall (2 s, looped); the face is marked."""
     w, h = size
     tl = csb.Timeline()
     tl.animation("Breath", 0, 120)
     tl.track("Body", "scale", [(0, 1), (60, (1.0, 1.03), "inout"), (120, 1, "inout")])
+    centre, r = bust_face(w, h)
     ctx.scene(file_name, file_name[:-4],
-              [csb.sprite("Body", picture, position=(w / 2, 0), anchor=(0.5, 0))], tl,
+              [csb.sprite("Body", picture, position=(w / 2, 0), anchor=(0.5, 0),
+                          children=[kit.face_mark(size, centre, r)])], tl,
               size=size)
 
 

@@ -10,6 +10,7 @@ counts as shown only at full opacity, so "adIncoming" ends at 255 and
 
 import art
 import csb
+import kit
 from art import Canvas
 
 W, H = 640, 960
@@ -53,13 +54,23 @@ def icon_placeholder():
     return c.image()
 
 
+SUN_FACE = (40, 26)   # the smiling sun on an exit board: its height and face radius
+
+
 def exit_board(w, h):
     im = art.panel(w, h, art.CREAM, art.LILAC, radius=44, width=12)
     c = Canvas(w, h)
     c.paste(im, 0, 0)
-    c.circle(w / 2, 40, 30, art.SUN, art.OUTLINE, 4)
-    art.face(c, w / 2, 40, 26, blush=True)
+    y, r = SUN_FACE
+    c.circle(w / 2, y, 30, art.SUN, art.OUTLINE, 4)
+    art.face(c, w / 2, y, r, blush=True)
     return c.image()
+
+
+def sun_face(w, h):
+    """The unseen "face" mark of the sun on an exit board this big."""
+    y, r = SUN_FACE
+    return kit.face_mark((w, h), (w / 2, y), r)
 
 
 def exit_timeline():
@@ -87,6 +98,7 @@ def plain_exit(ctx):
     w, h = 520, 470
     ctx.picture("exit/board.png", exit_board(w, h))
     kids = [dim(), csb.sprite("text", "exit/board.png", position=EXIT_CLOSED, children=[
+        sun_face(w, h),
         csb.sprite("Sprite_1", "exit/question.png", position=(w / 2, 230)),
         csb.sprite("yes", "exit/yes.png", position=(140, 90)),
         csb.sprite("no", "exit/no.png", position=(380, 90)),
@@ -98,6 +110,7 @@ def promo_exit(ctx):
     w, h = 560, 720
     ctx.picture("exit/boardPort.png", exit_board(w, h))
     kids = [dim(), csb.sprite("text", "exit/boardPort.png", position=EXIT_CLOSED, children=[
+        sun_face(w, h),
         csb.sprite("Sprite_1", "exit/question.png", position=(w / 2, 600)),
         csb.sprite("exitAd_0", "exit/icon.png", position=(160, 400)),
         csb.sprite("exitAd_1", "exit/icon.png", position=(400, 400)),

@@ -11,7 +11,9 @@ Layout (design points, origin bottom left), matched to the game's constants:
 - the trolley items wait at the game's home positions, their shadows are on
   the desk top;
 - the camera's shutter is under the hint hand at (549, 698), the printer's
-  three fields under the hands at (255, 587), (86, 463) and (334, 583);
+  three fields just up and left of the fingertips of the hands at
+  (255, 587), (86, 463) and (334, 583), which come from below and to the
+  right; the print button and the display are in the printer's top corners;
 - a form's photo waits at (528.26, 129.05), below the form's photo slot.
 
 The two forms share one layout and one timeline (only the customer's photo
@@ -36,6 +38,10 @@ SK2_AT = (175, 400)          # the girl behind her desk
 DESK_AT = (175, 385)         # the desk picture's centre (top edge at y = 470)
 DOOR_AT = (530, 555)
 BOARD_AT = (530, 610)        # the OPEN / CLOSED board on the door
+SIGN_SIZE = (140, 84)
+SIGN_FONT, SIGN_STROKE = 30, 3
+# The hand comes down onto the board's top edge, above the word on it.
+BOARD_TIP = (BOARD_AT[0], BOARD_AT[1] + 28)
 CLOCK_AT = (392, 690)
 CUSTOMER_AT = (405, 300)
 DOOR_IN = (530, 380)
@@ -43,8 +49,13 @@ OUTSIDE = (760, 380)
 CAM_SPOT = (505, 175)        # where the small cameras come to
 CAM_OFF = (505, -120)
 SHUTTER = (549 + kit.HAND_TIP[0], 698 + kit.HAND_TIP[1])
-FIELDS = [(255, 587), (86, 463), (334, 583)]
-FIELDS = [(x + kit.HAND_TIP[0], y + kit.HAND_TIP[1]) for x, y in FIELDS]
+# The hand comes to the printer's keys from below and to the right, so each
+# key stands a little up and to the left of its fingertip: the tip taps its
+# bottom right corner, and the finger and the palm leave its number seen.
+FIELD_TIPS = [(x + kit.HAND_TIP[0], y + kit.HAND_TIP[1])
+              for x, y in ((255, 587), (86, 463), (334, 583))]
+FIELD_OFF_TIP = (-20, 20)
+FIELDS = [(x + FIELD_OFF_TIP[0], y + FIELD_OFF_TIP[1]) for x, y in FIELD_TIPS]
 
 # The game's picking items: rest frame and home position.
 PICKING = [(90, (349.89, 340.95)), (180, (393.36, 326.81)), (280, (461.82, 339.42)),
@@ -67,8 +78,11 @@ OK_AT = (380, 420)
 ST_BUTTONS = [(110, 215), (200, 215), (290, 215), (380, 215), (490, 215)]
 PRINTER_AT = (320, 360)
 PRINTER_OFF = (980, 360)
-PRINT_BUTTON = (490, 275)
-DISPLAY_AT = (470, 440)
+# The print button and the display stand in the printer's top corners, clear
+# of the hand at the keys below them.
+PRINT_BUTTON = (490, 440)
+PRINT_SIZE = (150, 70)
+DISPLAY_AT = (145, 445)
 CARD_SLOT = (320, 540)
 
 LINES = {
@@ -381,11 +395,16 @@ def printer_picture():
     return c.image()
 
 
+FIELD_SIZE = (72, 72)
+FIELD_TEXT = ((36, 33), 32, 3)   # where, how big and how thick a key's number is
+
+
 def field_picture(label, color):
-    c = Canvas(72, 72)
+    c = Canvas(*FIELD_SIZE)
     c.rrect((4, 8, 68, 70), 16, art.darker(color, 0.3), None)
     c.rrect((4, 2, 68, 64), 16, color, art.OUTLINE, 4)
-    c.text(36, 33, label, 32, art.WHITE, art.OUTLINE, stroke=3)
+    at, size, stroke = FIELD_TEXT
+    c.text(*at, label, size, art.WHITE, art.OUTLINE, stroke=stroke)
     return c.image()
 
 
@@ -428,7 +447,7 @@ def form_pictures(ctx):
     for n, (label, color) in enumerate((("1", art.ORANGE), ("2", art.PINK), ("3", art.LILAC)),
                                        start=1):
         ctx.picture(f"level3/field{n}.png", field_picture(label, color))
-    ctx.picture("level3/printButton.png", art.pill_button(150, 70, art.GREEN, "PRINT"))
+    ctx.picture("level3/printButton.png", art.pill_button(*PRINT_SIZE, art.GREEN, "PRINT"))
     for n, text in enumerate(("", "1", "1 2", "1 2 3")):
         ctx.picture(f"level3/display{n}.png", display_picture(text))
     for k in range(4):
@@ -459,11 +478,16 @@ def form_file(ctx, file_name, guest):
             csb.sprite("Printer", "level3/printer.png", position=PRINTER_OFF, z=3),
             csb.sprite("Display", "level3/display0.png", position=DISPLAY_AT, visible=False, z=4),
             csb.sprite("Card", "level3/card.png", position=CARD_SLOT, visible=False, z=2)]
+    at, size, stroke = FIELD_TEXT
     for n, spot in enumerate(FIELDS, start=1):
         kids.append(csb.sprite(f"item{n + 2}", f"level3/field{n}.png", position=spot,
-                               visible=False, z=4))
+                               visible=False, z=4, children=[
+                                   kit.number_mark(FIELD_SIZE, at, str(n), size, stroke)]))
+    w, h = PRINT_SIZE
+    word = art.pill_button_text(w, h)
     kids.append(csb.sprite("item6", "level3/printButton.png", position=PRINT_BUTTON,
-                           visible=False, z=4))
+                           visible=False, z=4, children=[
+                               kit.number_mark(PRINT_SIZE, word[0], "PRINT", *word[1:])]))
     kids.append(csb.sprite("item7", "level3/stamp.png", position=STAMP_AT, visible=False, z=7))
     for k, spot in enumerate(MARKS, start=1):
         kids.append(csb.sprite(f"Mark{k}", f"level3/mark{k}.png", position=spot, visible=False,
@@ -658,11 +682,14 @@ def door_picture(open_):
     return c.image()
 
 
+SIGN_TEXT_AT = (70, 44)
+
+
 def sign(text, color):
-    c = Canvas(140, 84)
+    c = Canvas(*SIGN_SIZE)
     c.line([(30, 4), (70, -10), (110, 4)], art.OUTLINE, 3)
     c.rrect((4, 8, 136, 80), 14, color, art.OUTLINE, 4)
-    c.text(70, 44, text, 30, art.WHITE, art.OUTLINE, stroke=3)
+    c.text(*SIGN_TEXT_AT, text, SIGN_FONT, art.WHITE, art.OUTLINE, stroke=SIGN_STROKE)
     return c.image()
 
 
@@ -686,7 +713,8 @@ def room(ctx):
     kids = [
         csb.sprite("Bg", "level3/room.png", position=(W / 2, H / 2), z=-1),
         csb.sprite("Door", "level3/doorClosed.png", position=DOOR_AT),
-        csb.sprite("item1", "level3/closed.png", position=BOARD_AT, z=1),
+        csb.sprite("item1", "level3/closed.png", position=BOARD_AT, z=1, children=[
+            kit.number_mark(SIGN_SIZE, SIGN_TEXT_AT, "CLOSED", SIGN_FONT, SIGN_STROKE)]),
         csb.file_node("ClockBg", "ReceptionClock.csb", position=CLOCK_AT, anchor=(0.5, 0.5)),
         csb.file_node("Sk2", "DecorSk2.csb", position=SK2_AT, anchor=(0.5, 0), z=1),
         csb.sprite("Desk", "level3/desk.png", position=DESK_AT, z=2),
@@ -704,10 +732,9 @@ def room(ctx):
         csb.file_node("PrintingBg", "ReceptionPrinting.csb", position=(0, 0), anchor=(0, 0), z=8),
         csb.file_node("PrintingBg1", "ReceptionPrinting1.csb", position=(0, 0), anchor=(0, 0),
                       z=8),
-        # The printer's keys lie under the receptionist's face: the hand comes
-        # from below (the level turns it to the left for the shutter by the
-        # right edge).
-        kit.hand_pointer(kit.hand_for(BOARD_AT), visible=False, turn=kit.FROM_BELOW_RIGHT),
+        # Down onto the board; the level turns it for the shutter by the
+        # right edge and for the printer's keys under the customer's face.
+        kit.hand_pointer(kit.hand_for(BOARD_TIP), visible=False),
     ]
     tl = csb.Timeline()
     last = 620

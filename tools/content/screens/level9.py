@@ -168,13 +168,26 @@ def pencil_picture():
     return c.image()
 
 
+PHOTO_SIZE, PHOTO_BIG_SIZE = (120, 96), (200, 150)
+
+
+def photo_head(w, h):
+    """The head's centre (picture pixels, y down) and radius in a photo."""
+    return (w / 2, h / 2), (h - 32) / 2.6
+
+
+def photo_face(size):
+    """The unseen "face" mark of a photo this big."""
+    (cx, cy), r = photo_head(*size)
+    return kit.face_mark(size, (cx, cy + r * 0.15), r * 0.8)
+
+
 def photo_picture(w, h):
     """The photo the camera takes: the girl smiling in the salon."""
     c = Canvas(w, h)
     c.rrect((2, 2, w - 2, h - 2), 6, art.WHITE, art.OUTLINE, 3)
     c.rect((10, 10, w - 10, h - 22), (255, 228, 236))
-    r = (h - 32) / 2.6
-    cx, cy = w / 2, h / 2
+    (cx, cy), r = photo_head(w, h)
     c.circle(cx, cy - 2, r, art.SKIN, art.OUTLINE, 2)
     c.pieslice((cx - r, cy - r - 4, cx + r, cy + r - 4), 180, 360, art.HAIR_BROWN)
     art.face(c, cx, cy + r * 0.15, r * 0.8)
@@ -229,8 +242,8 @@ def pictures(ctx):
                               "palette", "eraser"), start=1):
         ctx.picture(f"{M}btn{n}.png", button_picture(kind))
     ctx.picture(M + "pencil.png", pencil_picture())
-    ctx.picture(M + "photo.png", photo_picture(120, 96))
-    ctx.picture(M + "photoBig.png", photo_picture(200, 150))
+    ctx.picture(M + "photo.png", photo_picture(*PHOTO_SIZE))
+    ctx.picture(M + "photoBig.png", photo_picture(*PHOTO_BIG_SIZE))
     c = Canvas(210, 160)
     c.rrect((3, 3, 207, 157), 10, None, art.ROSE, 5)
     for x in range(12, 200, 24):
@@ -304,7 +317,8 @@ def camera(ctx):
                    z=2),
         csb.sprite("Item3", M + "photoPlace.png", position=world(PHOTO_LOCAL), visible=False,
                    z=1),
-        csb.sprite("Item2", M + "photo.png", position=PHOTO_HOME, visible=False, z=3),
+        csb.sprite("Item2", M + "photo.png", position=PHOTO_HOME, visible=False, z=3,
+                   children=[photo_face(PHOTO_SIZE)]),
     ]
     tl = csb.Timeline()
     # TakingPic: the camera pops up, flashes at the girl, and the photo slides
@@ -358,7 +372,8 @@ def scene_root(ctx):
     spots_w = [world(p) for p in SPOT_LOCAL]
     page_kids = [
         csb.sprite("TitleOutline", M + "titleOutline.png", position=TITLE_LOCAL, visible=False),
-        csb.sprite("Photo", M + "photoBig.png", position=PHOTO_LOCAL, visible=False),
+        csb.sprite("Photo", M + "photoBig.png", position=PHOTO_LOCAL, visible=False,
+                   children=[photo_face(PHOTO_BIG_SIZE)]),
         csb.sprite("1", M + "frame0.png", position=(pw / 2, ph / 2), z=2),
         csb.sprite("2", f"{M}titlecolor/1.png", position=TITLE_LOCAL, opacity=0, z=1),
         csb.sprite("3", M + "spot1.png", position=SPOT_LOCAL[0], visible=False, z=1),

@@ -74,6 +74,10 @@ def salon_front():
     return c.image()
 
 
+BOY_HEAD = (170, 170)
+BOY_FACE = (85, 104, 60)   # the face on the boy's head picture: centre and radius
+
+
 def boy_parts():
     """The boy's body parts; joints are at the picture edges the anchors name."""
     shirt, trousers = art.BLUE, (80, 96, 160)
@@ -92,7 +96,7 @@ def boy_parts():
     c.rrect((6, 0, 38, 100), 14, trousers)
     c.rrect((0, 92, 44, 118), 12, art.RED)
     parts["leg"] = c.image()
-    c = Canvas(170, 170)  # head, anchor (0.5, 0.08): neck at the bottom
+    c = Canvas(*BOY_HEAD)  # head, anchor (0.5, 0.08): neck at the bottom
     c.ellipse((6, 64, 36, 104), art.SKIN)
     c.ellipse((134, 64, 164, 104), art.SKIN)
     c.circle(85, 88, 72, art.SKIN)
@@ -101,7 +105,7 @@ def boy_parts():
                (120, 14), (50, 14), (20, 60)], art.HAIR_BROWN, None)
     c.arc((10, 8, 160, 150), 180, 360, art.OUTLINE, 4)
     c.line([(20, 78), (40, 48), (70, 66), (96, 40), (120, 64), (150, 78)], art.OUTLINE, 3)
-    art.face(c, 85, 104, 60, open_mouth=False)
+    art.face(c, *BOY_FACE, open_mouth=False)
     parts["head"] = c.image()
     return parts
 
@@ -119,7 +123,8 @@ def boy(ctx):
         csb.sprite("Body", "mainmenu/boy_torso.png", position=(0, 100), anchor=(0.5, 0)),
         csb.sprite("ArmR", "mainmenu/boy_arm.png", position=(58, 222), anchor=(0.5, 0.92),
                    rotation=-10),
-        csb.sprite("Head", "mainmenu/boy_head.png", position=(0, 226), anchor=(0.5, 0.08)),
+        csb.sprite("Head", "mainmenu/boy_head.png", position=(0, 226), anchor=(0.5, 0.08),
+                   children=[kit.face_mark(BOY_HEAD, BOY_FACE[:2], BOY_FACE[2])]),
     ])]
     tl = csb.Timeline()
     # Breath: the chest rises, the head and arms ride along (45 frames).

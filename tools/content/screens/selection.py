@@ -2,8 +2,10 @@
 numbered button for each level, balloons in the corners and four dolphins jumping.
 
 The buttons stand where the selection's hint table points: row v of the
-table (hand and star) marks level v + 1, so each button sits just under its
-row's star and the hand's finger lands on it.
+table (hand and star) marks level v + 1. The hand comes down from above,
+and its fingertip taps the rim of its button, so the palm and cuff stay
+clear of the button's number; each button stands below its fingertip, or
+beside it where there is no room below or the star is far off.
 """
 
 import math
@@ -20,22 +22,35 @@ W, H = 640, 960
 # The hint table, from the game's level table: row v -> (hand node
 # position, star position).
 HINTS = levels.HINTS
-STAR_DROP = 18   # a button's centre lies this far under its star
 BUTTON_D = 96
+NUMBER_FONT = (46, 40)   # a one-digit and a two-digit number
+NUMBER_STROKE = 5
+# Where level n's button stands from row n-1's fingertip (degrees, 0 to the
+# right, counter-clockwise): below it, but for level 1 (the bottom edge is
+# under its fingertip), level 7 (its star stands to the left, far above the
+# fingertip) and levels 9 and 10 (the hand of the level before would cover
+# their numbers; 10 a little low, so its wide number clears the finger).
+BUTTON_SIDE = [180, -90, -90, -90, -90, -90, 180, -90, 0, -25]
+TIP_IN = 36   # the fingertip this far from its button's centre: on the rim
+
+
+def hint_tip(v):
+    """Where row v's fingertip taps."""
+    hand = HINTS[v][0]
+    return (hand[0] + kit.HAND_TIP[0], hand[1] + kit.HAND_TIP[1])
 
 
 def button_centres():
-    """Level n's button under row n-1's star. Row 6's hand stands much
-    closer to its star than the others, so that button goes between the
-    two, under the finger."""
     out = []
-    for v, (hand, star) in enumerate(HINTS):
-        if v == 6:
-            tip = (hand[0] + kit.HAND_TIP[0], hand[1] + kit.HAND_TIP[1] + kit.HAND_LIFT)
-            out.append((round(tip[0] - 14, 2), round(tip[1] + 6, 2)))
-        else:
-            out.append((star[0], round(star[1] - STAR_DROP, 2)))
+    for v in range(len(HINTS)):
+        tip, side = hint_tip(v), math.radians(BUTTON_SIDE[v])
+        out.append((round(tip[0] + TIP_IN * math.cos(side), 2),
+                    round(tip[1] + TIP_IN * math.sin(side), 2)))
     return out
+
+
+def number_text(n):
+    return str(n), NUMBER_FONT[0] if n < 10 else NUMBER_FONT[1]
 
 
 DOLPHIN_SPOTS = [(318, 405), (575, 560), (250, 300), (575, 330)]
@@ -66,7 +81,11 @@ def build(ctx):
             csb.sprite("indiStar", "selection/indiStar.png", position=star0, z=1),
             *next_marks(centres)]
     for n, c in enumerate(centres, start=1):
-        kids.append(csb.button(f"btn{n}", f"selection/btn{n}.png", position=c, z=2))
+        text, size = number_text(n)
+        mark = kit.number_mark((BUTTON_D, BUTTON_D), (BUTTON_D / 2, BUTTON_D / 2 + 2), text, size,
+                               NUMBER_STROKE)
+        kids.append(csb.button(f"btn{n}", f"selection/btn{n}.png", position=c, z=2,
+                               children=[mark]))
     kids.append(kit.hand_pointer(hand0, z=5))
 
     tl = csb.Timeline()
@@ -89,7 +108,7 @@ def build(ctx):
 # its button, and a big arrow beside it nudging towards it. Each button has
 # its mark "next" + n, hidden; the game shows the one of the hinted level.
 # The arrow takes the first side, in ARROW_SIDES order, where it stays on
-# screen and off every other button (straight above is the hint hand's).
+# screen and off every other button and the hint hand's palm.
 ARROW_AT = -104        # the arrow's centre on the mark's own x axis
 ARROW_BOB = (-12, 8)   # how far it pulls back and pokes in
 ARROW_SIZE = (92, 70)
@@ -124,10 +143,20 @@ def arrow_box(centre, side, along):
     return x - bw / 2, y - bh / 2, x + bw / 2, y + bh / 2
 
 
+def palm_area(v):
+    """The screen box of row v's hint hand but its pointing finger, hovering
+    and tapping."""
+    tip = hint_tip(v)
+    w, h = kit.HAND_PICTURE_SIZE
+    left = tip[0] - kit.HAND_TIP_X * w
+    return left, tip[1] + kit.HAND_FINGER_REACH * h, left + w, tip[1] + h + kit.HAND_LIFT
+
+
 def arrow_side(centres, n):
     half = BUTTON_D * 1.1 / 2 + 4   # a button at its biggest, and a little room
     others = [(x - half, y - half, x + half, y + half)
               for k, (x, y) in enumerate(centres, start=1) if k != n] + LAYER_BUTTONS
+    others.append(palm_area(n - 1))
     for side in ARROW_SIDES:
         boxes = [arrow_box(centres[n - 1], side, ARROW_AT + d) for d in ARROW_BOB]
         on_screen = all(b[0] >= 0 and b[1] >= 0 and b[2] <= W and b[3] <= H for b in boxes)
@@ -230,7 +259,8 @@ def level_button(n):
     c.circle(d / 2, d / 2 + 3, d / 2 - 4, art.darker(col, 0.3), None)
     c.circle(d / 2, d / 2, d / 2 - 5, col, art.OUTLINE, 4)
     c.circle(d / 2, d / 2, d / 2 - 15, art.lighter(col, 0.5), None)
-    c.text(d / 2, d / 2 + 2, str(n), 46 if n < 10 else 40, art.WHITE, art.OUTLINE, stroke=5)
+    text, size = number_text(n)
+    c.text(d / 2, d / 2 + 2, text, size, art.WHITE, art.OUTLINE, stroke=NUMBER_STROKE)
     return c.image()
 
 

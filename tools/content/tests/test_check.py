@@ -215,3 +215,82 @@ class HandOnFaceTest(unittest.TestCase):
                 if faults:
                     self.assertIn("GamePlaySceneSpa", found[0])
                     self.assertIn("covers the face", found[0])
+
+
+class HandOnNumberTest(unittest.TestCase):
+    BUTTON = [300, 20, 96, 96]    # what the hand points at
+    NUMBER = [332, 51, 32, 34]    # its number, in the middle
+
+    def test_a_hand_over_the_pointed_number_is_named(self):
+        def shown(hand, numbers, finger=None, box=None, visible=True, source="story"):
+            r = {"event": "hint", "t": 1.0, "box": box or self.BUTTON, "source": source,
+                 "shown": visible, "hand": hand, "faces": [], "numbers": numbers}
+            if finger:
+                r["finger"] = finger
+            return r
+        # The hand from above, its fingertip tapping (348, y).
+        def tapping(y, numbers):
+            return shown([313, y + 46, 96, 90], numbers, finger=[336, y + 12, 23, 34])
+        cases = [
+            # The fingertip low in the middle: the finger lies over the number.
+            ("finger on the number", [tapping(40, [self.NUMBER])], "finger"),
+            # The fingertip high in the middle: the palm hangs over it.
+            ("palm on the number", [shown([313, 80, 96, 90], [self.NUMBER])], "palm"),
+            ("the idle hand too",
+             [shown([313, 80, 96, 90], [self.NUMBER], source="idle")], "palm"),
+            # The same hand shown again (moved back) is one fault.
+            ("shown again", [tapping(40, [self.NUMBER])] * 2, "finger"),
+            # The fingertip on the rim: the number stays seen.
+            ("tip on the rim", [tapping(110, [self.NUMBER])], None),
+            ("another thing's number", [tapping(110, [self.NUMBER, [330, 130, 40, 40]])], None),
+            ("no numbers on stage", [tapping(40, [])], None),
+            ("a hint going", [shown([313, 80, 96, 90], [self.NUMBER], visible=False)], None),
+            ("a ring, no hand", [{"event": "hint", "box": self.BUTTON, "source": "idle",
+                                  "shown": True, "numbers": [self.NUMBER]}], None),
+        ]
+        for name, records, part in cases:
+            with self.subTest(name):
+                found = check.hands_on_numbers([enter("GamePlaySceneSelection")] + records)
+                self.assertEqual(len(found), 1 if part else 0, found)
+                if part:
+                    self.assertIn("GamePlaySceneSelection", found[0])
+                    self.assertIn("hand's %s" % part, found[0])
+                    self.assertIn("covers the number", found[0])
+
+
+class MapRowsTest(unittest.TestCase):
+    HOME = {"event": "button", "level": 3, "name": "home", "box": [30, 0, 60, 60]}
+    SOUND = {"event": "button", "level": 3, "name": "sound", "box": [100, 0, 60, 60]}
+
+    def test_the_home_button_is_tapped_once_the_level_takes_touches(self):
+        offer = {"event": "offer", "t": 10.5, "label": "open board", "box": [0, 0, 9, 9]}
+        later = dict(offer, t=30.0, label="desk item 1")
+        down, up = check.home_tap([self.SOUND, self.HOME, offer, later])
+        self.assertEqual((down["kind"], up["kind"]), ("down", "up"))
+        self.assertEqual((down["x"], down["y"]), (60, 30))
+        self.assertEqual((up["x"], up["y"]), (60, 30))
+        self.assertGreater(down["t"], 10.5)
+        self.assertLess(down["t"], up["t"])
+        self.assertLess(up["t"], 30.0)
+
+    def test_without_a_home_button_or_an_offer_there_is_no_tap(self):
+        offer = {"event": "offer", "t": 10.5, "label": "open board", "box": [0, 0, 9, 9]}
+        for name, records in (("no home", [self.SOUND, offer]), ("no offer", [self.HOME]),
+                              ("nothing", [])):
+            with self.subTest(name):
+                self.assertIsNone(check.home_tap(records))
+
+    def test_a_run_that_never_shows_the_map_hint_fails(self):
+        hint = {"event": "hint", "shown": True, "box": [0, 0, 9, 9], "hand": [0, 9, 9, 9]}
+        gone = dict(hint, shown=False)
+        cases = [
+            ("map and its hint",
+             [enter("GamePlaySceneSelection"), {"event": "quit", "status": 0}, hint, gone], 0),
+            # The level fading out traces its own hand; the map none.
+            ("the level's hand only", [hint, enter("GamePlaySceneSelection"), gone], 1),
+            ("a ring, no hand", [enter("GamePlaySceneSelection"), dict(hint, hand=None)], 1),
+            ("no map", [enter("GamePlaySceneReceptionScene"), hint], 1),
+        ]
+        for name, records, faults in cases:
+            with self.subTest(name):
+                self.assertEqual(len(check.map_hinted(records)), faults)

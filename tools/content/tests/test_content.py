@@ -232,6 +232,38 @@ class Pack(unittest.TestCase):
                             self.assertFalse(meets(arrow, obox), f"arrow {arrow} on btn{other}")
 
 
+class Marks(unittest.TestCase):
+    """The unseen "face" and "number" marks the game traces for the content
+    check: each lies on the picture it marks, over what is drawn there."""
+
+    def marks(self):
+        pack = preview.Pack(CONTENT)
+        for scene in sorted((CONTENT / "scenes").glob("*.csb")):
+            stack = [pack.scene(scene.name)["root"]]
+            while stack:
+                n = stack.pop()
+                for c in n.get("children", []):
+                    if c.get("name") in ("face", "number"):
+                        yield scene.name, n, c, pack.picture(n.get("picture", ""))
+                    else:
+                        stack.append(c)
+
+    def test_marks_lie_on_drawn_parts_of_their_pictures(self):
+        found = set()
+        for scene, holder, mark, picture in self.marks():
+            found.add(mark["name"])
+            with self.subTest(scene=scene, holder=holder.get("name"), mark=mark["name"]):
+                self.assertIsNotNone(picture, "a mark needs a picture under it")
+                self.assertFalse(mark.get("visible", True), "marks are unseen")
+                (x, y), (w, h) = mark["position"], mark["size"]
+                self.assertTrue(0 <= x and 0 <= y and x + w <= picture.width
+                                and y + h <= picture.height, f"{mark} off {picture.size}")
+                # Its middle (node y up, picture y down) is drawn, not clear.
+                mid = (int(x + w / 2), int(picture.height - (y + h / 2)))
+                self.assertGreaterEqual(picture.getpixel(mid)[3], 128, f"clear at {mid}")
+        self.assertEqual(found, {"face", "number"})
+
+
 def decoded_rms_db(mp3):
     """The RMS level of an MP3 of the pack, decoded by lame."""
     import sound  # noqa: E402
