@@ -28,7 +28,7 @@ def build(ctx):
     ctx.picture("exit/question.png", question())
     ctx.picture("exit/yes.png", art.pill_button(190, 90, art.GREEN, "Yes", icon="check"))
     ctx.picture("exit/no.png", art.pill_button(190, 90, art.RED, "No", icon="cross"))
-    ctx.picture("exit/rateus.png", art.pill_button(280, 84, art.SUN, "Rate us", size=36,
+    ctx.picture("exit/rateus.png", art.pill_button(280, 88, art.SUN, "Rate us", size=36,
                                                    icon="star"))
     ctx.picture("exit/icon.png", icon_placeholder())
     plain_exit(ctx)
@@ -130,7 +130,9 @@ def more_games(ctx):
     c.star(aw / 2, 200, 90, art.SUN, art.OUTLINE, 5)
     c.text(aw / 2, ah - 62, "Play more!", 44, art.WHITE, art.OUTLINE, stroke=5)
     ctx.picture("promo/ad.png", c.image())
-    ctx.picture("promo/cross.png", art.round_button(72, art.RED, "cross"))
+    # 88 across, a finger's size: a tap near the cross closes rather than
+    # opening the ad under it.
+    ctx.picture("promo/cross.png", art.round_button(88, art.RED, "cross"))
 
     c = Canvas(120, 120)
     c.rrect((4, 4, 116, 116), 24, art.lighter(art.SKY, 0.4), art.OUTLINE, 4)
@@ -146,7 +148,7 @@ def more_games(ctx):
     c.text(60, 13, "NEW", 16, art.WHITE, art.OUTLINE, stroke=2)
     ctx.picture("promo/newFrame.png", c.image())
 
-    ctx.picture("promo/privacy.png", art.pill_button(150, 58, art.LILAC, "Privacy", size=24))
+    ctx.picture("promo/privacy.png", art.pill_button(156, 88, art.LILAC, "Privacy", size=28))
     mw, mh = 440, 340
     c = Canvas(mw, mh)
     c.paste(art.panel(mw, mh, art.CREAM, art.SKY, radius=40, width=12), 0, 0)
@@ -157,14 +159,14 @@ def more_games(ctx):
     c.text(lw / 2, lh / 2 - 4, "Read our privacy policy", 30, art.BLUE, None, bold=True)
     c.line([(14, lh - 8), (lw - 14, lh - 8)], art.BLUE, 3)
     ctx.picture("promo/link.png", c.image())
-    ctx.picture("promo/ok.png", art.pill_button(170, 80, art.GREEN, "OK", icon="check"))
+    ctx.picture("promo/ok.png", art.pill_button(176, 88, art.GREEN, "OK", icon="check"))
 
     kids = [
         csb.sprite("ad", "promo/ad.png", position=(320, 500), opacity=0, z=3, children=[
             csb.sprite("cross", "promo/cross.png", position=(aw - 14, ah - 14))]),
         csb.sprite("newImg", "promo/new.png", position=(572, 665), children=[
             csb.sprite("newAppImages", "promo/newFrame.png", position=(60.22, 67.58 + top / 2))]),
-        csb.sprite("privacyBtn", "promo/privacy.png", position=(555, 42)),
+        csb.sprite("privacyBtn", "promo/privacy.png", position=(552, 50)),
         csb.sprite("modal", "promo/modal.png", position=MODAL_CLOSED, z=2, children=[
             csb.sprite("cross", "promo/cross.png", position=(mw - 18, mh - 18)),
             csb.sprite("link", "promo/link.png", position=(mw / 2, 176)),
