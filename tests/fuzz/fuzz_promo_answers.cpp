@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,12 +125,41 @@ private:
 
 class HostLayer : public loadAd {};
 
+// The content pack's pictures are the same for every input: their sizes are
+// read once and kept for the whole run (the director's picture cache is
+// emptied between inputs). Pictures from outside the pack (the downloads,
+// which are the input) go to the null renderer every time.
+class KeptContentRenderer : public eng::Renderer {
+public:
+  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
+    return inner_->loadTexture(path);
+  }
+  std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override {
+    auto it = content_.find(path);
+    if (it == content_.end()) it = content_.emplace(path, inner_->loadContentTexture(path)).first;
+    return it->second;
+  }
+  void releaseTexture(int id) override { inner_->releaseTexture(id); }
+  void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override {
+    inner_->renderFrame(commands);
+  }
+  bool saveLastFrame(const std::string& path) override { return inner_->saveLastFrame(path); }
+  int pixelWidth() const override { return inner_->pixelWidth(); }
+  int pixelHeight() const override { return inner_->pixelHeight(); }
+  bool drawsEveryFrame() const override { return inner_->drawsEveryFrame(); }
+
+private:
+  std::unique_ptr<eng::Renderer> inner_ = eng::makeNullRenderer(640, 960);
+  std::map<std::string, std::optional<eng::TextureInfo>> content_;
+};
+
 // The settings of one input: the engine's memory store, started afresh before
-// each, so no input sees what the one before it stored (the director, and so
-// the store it holds, is kept across inputs).
+// each and dropped after it, so no input sees what the one before it stored
+// (the director, and so the store it holds, is kept across inputs).
 class FreshSettings : public eng::SettingsStore {
 public:
-  void clear() { values_ = eng::makeMemorySettingsStore(); }
+  void start() { values_ = eng::makeMemorySettingsStore(); }
+  void drop() { values_.reset(); }
   std::optional<bool> readBool(const std::string& k) override { return values_->readBool(k); }
   std::optional<int> readInt(const std::string& k) override { return values_->readInt(k); }
   std::optional<std::string> readString(const std::string& k) override {
@@ -142,11 +172,12 @@ public:
   }
 
 private:
-  std::unique_ptr<eng::SettingsStore> values_ = eng::makeMemorySettingsStore();
+  std::unique_ptr<eng::SettingsStore> values_;
 };
 
+// In memory where the machine has it: most inputs write a picture or three.
 std::string& writableFolder() {
-  static std::string folder = fuzz::makeScratchFolder("fuzz-promo") + "/";
+  static std::string folder = fuzz::makeScratchFolder("fuzz-promo", true) + "/";
   return folder;
 }
 
@@ -194,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto store = std::make_unique<FreshSettings>();
     settings = store.get();
     s.settings = std::move(store);
-    s.renderer = eng::makeNullRenderer(640, 960);
+    s.renderer = std::make_unique<KeptContentRenderer>();
     s.http = std::make_unique<ScriptedHttp>(&in);
     s.downloader = std::make_unique<ScriptedDownloads>(&in);
     d.reset(std::move(s));
@@ -202,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* p : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
       d.files().addSearchPath(p);
   }
-  settings->clear();
+  settings->start();
   for (const char* f : {"exitImage.png", "adImage.png", "newImage.png"})
     ::unlink((writableFolder() + f).c_str());
 
@@ -254,7 +285,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stepFor(1);
   }
   d.shutdown();
+  // What the input left in the promotion data, the settings and the input
+  // copy goes now, not at the start of the next one: an input then frees
+  // all it allocated, and the fuzzer does not run it again to look for a
+  // leak.
+  Promotion::instance()->startNewRun();
+  settings->drop();
   NDKHelper::clear();
   promo::setServerAddress("");
+  for (auto& part : in.parts) std::string().swap(part);
   return 0;
 }
