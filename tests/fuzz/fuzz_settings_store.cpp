@@ -59,10 +59,12 @@ void emptyFolder() {
 // and a guard before and after it stay poisoned, and a freed block is
 // poisoned whole until it is handed out again; so a read of ours past a
 // value SQLite returned, or after SQLite freed it, still stops the run. One
-// thread only (the fuzzer's).
+// thread only (the fuzzer's). Not part of what is fuzzed, so not counted in
+// the coverage either.
+#define OUTSIDE_COVERAGE __attribute__((no_sanitize("coverage")))
 class BlockPool {
 public:
-  void* take(int asked) {
+  OUTSIDE_COVERAGE void* take(int asked) {
     if (asked <= 0) return nullptr;
     const std::size_t size = roundUp(std::size_t(asked));
     const int cls = classFor(size);
@@ -82,23 +84,23 @@ public:
     ASAN_UNPOISON_MEMORY_REGION(block + kFront, size);
     return block + kFront;
   }
-  void give(void* p) {
+  OUTSIDE_COVERAGE void give(void* p) {
     if (!p) return;
     char* block = static_cast<char*>(p) - kFront;
     auto* head = reinterpret_cast<Header*>(block);
     ASAN_POISON_MEMORY_REGION(p, head->size);
     free_[head->cls].push_back(block);
   }
-  void* resize(void* p, int asked) {
+  OUTSIDE_COVERAGE void* resize(void* p, int asked) {
     void* fresh = take(asked);
     if (fresh && p) std::memcpy(fresh, p, std::min(sizeOf(p), std::size_t(asked)));
     if (fresh) give(p);
     return fresh;
   }
-  static std::size_t sizeOf(void* p) {
+  OUTSIDE_COVERAGE static std::size_t sizeOf(void* p) {
     return p ? reinterpret_cast<Header*>(static_cast<char*>(p) - kFront)->size : 0;
   }
-  static std::size_t roundUp(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+  OUTSIDE_COVERAGE static std::size_t roundUp(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
 private:
   struct Header {
@@ -107,15 +109,15 @@ private:
   };
   static constexpr std::size_t kHeader = 16, kFront = 32, kGuard = 16, kSmallest = 16;
   static constexpr int kClasses = 24; // 16 bytes to 128 MiB
-  static int classFor(std::size_t size) {
-    for (int c = 0; c < kClasses; ++c)
-      if ((kSmallest << c) >= size) return c;
-    return -1;
+  OUTSIDE_COVERAGE static int classFor(std::size_t size) {
+    if (size <= kSmallest) return 0;
+    const int c = 64 - __builtin_clzll((size - 1) / kSmallest);
+    return c < kClasses ? c : -1;
   }
   std::vector<char*> free_[kClasses];
 };
 
-BlockPool& pool() {
+OUTSIDE_COVERAGE BlockPool& pool() {
   static BlockPool* p = new BlockPool; // SQLite may free after the fuzzer's exit starts
   return *p;
 }
