@@ -4,7 +4,7 @@
 #include "engine/node.h"
 
 #include <algorithm>
-#include <vector>
+#include <map>
 
 namespace eng {
 
@@ -65,63 +65,31 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 namespace {
-// Where a node stands among the listened nodes: its global drawing order,
-// then its place in the visit (a node visited later is drawn later, in
-// front).
-struct Place {
-  const Node* node;
-  double global;
-  unsigned long visit;
-};
-
-// Visits the running scene as drawing does: children with z < 0 before their
-// parent, then the parent, then the rest; global drawing order outranks it.
-// Only the branches that lead to a listened node are walked (`onPath`, sorted:
-// those nodes and their ancestors); the rest of the tree cannot change the
-// order among them. A touch is asked of every listener, so this runs for
-// every touch and every physics contact.
-void visitOrder(const Node* n, const std::vector<const Node*>& onPath, std::vector<Place>& out,
+// Visit order of the running scene as drawing sees it: children with z < 0
+// before their parent, then the parent, then the rest. A node drawn later
+// is in front. Global drawing order outranks it.
+void visitOrder(Node* n, std::map<const Node*, std::pair<double, unsigned long>>& out,
                 unsigned long& counter, double inheritedGlobal) {
-  auto listened = [&](const Node* k) {
-    return std::binary_search(onPath.begin(), onPath.end(), k);
-  };
   double g = n->getGlobalZOrder() != 0 ? n->getGlobalZOrder() : inheritedGlobal;
   auto kids = n->sortedChildren();
   std::size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-    if (listened(kids[i])) visitOrder(kids[i], onPath, out, counter, g);
-  out.push_back({n, g, ++counter});
-  for (; i < kids.size(); ++i)
-    if (listened(kids[i])) visitOrder(kids[i], onPath, out, counter, g);
+    visitOrder(kids[i], out, counter, g);
+  out[n] = {g, ++counter};
+  for (; i < kids.size(); ++i) visitOrder(kids[i], out, counter, g);
 }
 } // namespace
 
 std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() const {
-  std::vector<const Node*> onPath;
-  for (auto& l : listeners_)
-    if (l->enabled_)
-      for (const Node* n = l->node_; n; n = n->getParent()) onPath.push_back(n);
-  std::sort(onPath.begin(), onPath.end());
-  onPath.erase(std::unique(onPath.begin(), onPath.end()), onPath.end());
-
-  std::vector<Place> order;
+  std::map<const Node*, std::pair<double, unsigned long>> order;
   unsigned long counter = 0;
-  Scene* s = Director::instance().getRunningScene();
-  if (s && std::binary_search(onPath.begin(), onPath.end(), s))
-    visitOrder(s, onPath, order, counter, 0);
-  std::sort(order.begin(), order.end(),
-            [](const Place& a, const Place& b) { return a.node < b.node; });
-  auto placeOf = [&](const Node* n) -> const Place* {
-    auto it = std::lower_bound(order.begin(), order.end(), n,
-                               [](const Place& p, const Node* k) { return p.node < k; });
-    return it != order.end() && it->node == n ? &*it : nullptr;
-  };
+  if (Scene* s = Director::instance().getRunningScene()) visitOrder(s, order, counter, 0);
 
   std::vector<std::shared_ptr<EventListener>> neg, graph, pos;
   for (auto& l : listeners_) {
     if (!l->enabled_) continue;
     if (l->node_) {
-      if (placeOf(l->node_) && l->node_->isRunning()) graph.push_back(l);
+      if (order.count(l->node_) && l->node_->isRunning()) graph.push_back(l);
     } else if (l->fixedPriority_ < 0) {
       neg.push_back(l);
     } else {
@@ -135,10 +103,9 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
   std::stable_sort(neg.begin(), neg.end(), byPriority);
   std::stable_sort(pos.begin(), pos.end(), byPriority);
   std::stable_sort(graph.begin(), graph.end(), [&](auto& a, auto& b) {
-    const Place& oa = *placeOf(a->node_);
-    const Place& ob = *placeOf(b->node_);
-    if (oa.global != ob.global) return oa.global > ob.global; // front first
-    if (oa.visit != ob.visit) return oa.visit > ob.visit;
+    auto oa = order[a->node_], ob = order[b->node_];
+    if (oa.first != ob.first) return oa.first > ob.first; // front first
+    if (oa.second != ob.second) return oa.second > ob.second;
     return a->order_ > b->order_; // the later listener of a node first
   });
   std::vector<std::shared_ptr<EventListener>> all;
@@ -151,9 +118,8 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   if (!touchEnabled_ && phase == TouchPhase::Began) return;
-  auto order = listenersInOrder();
   if (phase == TouchPhase::Began) {
-    for (auto& base : order) {
+    for (auto& base : listenersInOrder()) {
       auto l = std::dynamic_pointer_cast<TouchListener>(base);
       if (!l || !l->registered_ || !l->onTouchBegan) continue;
       bool claimed = l->onTouchBegan(touch);
@@ -165,8 +131,14 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
     return;
   }
   // Moves, ends and cancels go to the listeners that claimed this touch,
-  // also while touches are off (a fade must not leave a drag hanging).
-  for (auto& base : order) {
+  // also while touches are off (a fade must not leave a drag hanging); most
+  // taps end unclaimed, and need no order.
+  auto claimant = [&](const std::shared_ptr<EventListener>& base) {
+    auto* l = dynamic_cast<TouchListener*>(base.get());
+    return l && l->claimed.count(touch.id);
+  };
+  if (std::none_of(listeners_.begin(), listeners_.end(), claimant)) return;
+  for (auto& base : listenersInOrder()) {
     auto l = std::dynamic_pointer_cast<TouchListener>(base);
     if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
     if (phase != TouchPhase::Moved) l->claimed.erase(touch.id);
