@@ -186,10 +186,17 @@ std::string& writableFolder() {
 // frames (what a run mostly costs).
 constexpr double kStep = 0.1;
 
-void stepFor(double seconds) {
+void stepFor(double seconds, double step = kStep) {
   auto& d = eng::Director::instance();
-  for (int i = 0; i < int(seconds / kStep + 0.5); ++i) d.stepFrame();
+  d.setAnimationInterval(step);
+  for (int i = 0; i < int(seconds / step + 0.5); ++i) d.stepFrame();
+  d.setAnimationInterval(kStep);
 }
+
+// While the panels only wait and play (no touch, no answer on its way), in
+// frames of half a second: each wait still ends and each call still runs,
+// in order, in a fifth of the frames.
+constexpr double kWaitStep = 0.5;
 
 } // namespace
 
@@ -272,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   st.setBoolForKey("isAdShowing", false);
   host->addChild(mainAd::createmainAd(nullptr, host.get()), 30);
   host->addChild(exitMenu::createExitMenu(nullptr, host.get()), 100);
-  stepFor(2.5);
+  stepFor(2.5, kWaitStep);
   if (in.on(7)) {
     // Taps across the screen, the way a child tries every part of it.
     for (float y = 60; y < 960; y += 150)
@@ -282,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         d.queueTouch(eng::TouchPhase::Ended, 1, {x, y});
         d.stepFrame();
       }
-    stepFor(1);
+    stepFor(1, kWaitStep);
   }
   d.shutdown();
   // What the input left in the promotion data, the settings and the input
