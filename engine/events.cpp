@@ -118,9 +118,8 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   if (!touchEnabled_ && phase == TouchPhase::Began) return;
-  auto order = listenersInOrder();
   if (phase == TouchPhase::Began) {
-    for (auto& base : order) {
+    for (auto& base : listenersInOrder()) {
       auto l = std::dynamic_pointer_cast<TouchListener>(base);
       if (!l || !l->registered_ || !l->onTouchBegan) continue;
       bool claimed = l->onTouchBegan(touch);
@@ -132,8 +131,14 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
     return;
   }
   // Moves, ends and cancels go to the listeners that claimed this touch,
-  // also while touches are off (a fade must not leave a drag hanging).
-  for (auto& base : order) {
+  // also while touches are off (a fade must not leave a drag hanging); most
+  // taps end unclaimed, and need no order.
+  auto claimant = [&](const std::shared_ptr<EventListener>& base) {
+    auto* l = dynamic_cast<TouchListener*>(base.get());
+    return l && l->claimed.count(touch.id);
+  };
+  if (std::none_of(listeners_.begin(), listeners_.end(), claimant)) return;
+  for (auto& base : listenersInOrder()) {
     auto l = std::dynamic_pointer_cast<TouchListener>(base);
     if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
     if (phase != TouchPhase::Moved) l->claimed.erase(touch.id);

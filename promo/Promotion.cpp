@@ -8,6 +8,7 @@
 #include "promo/PromoConfig.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,10 @@ Promotion* Promotion::instance() {
 }
 
 void Promotion::startNewRun() {
-  *this = Promotion();
+  // Swapped with a fresh one, so what the last run held is freed now (an
+  // assignment would keep the old strings' storage).
+  Promotion fresh;
+  std::swap(*this, fresh);
 }
 
 std::string Promotion::startRulesUrl() {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,12 +125,41 @@ private:
 
 class HostLayer : public loadAd {};
 
+// The content pack's pictures are the same for every input: their sizes are
+// read once and kept for the whole run (the director's picture cache is
+// emptied between inputs). Pictures from outside the pack (the downloads,
+// which are the input) go to the null renderer every time.
+class KeptContentRenderer : public eng::Renderer {
+public:
+  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
+    return inner_->loadTexture(path);
+  }
+  std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override {
+    auto it = content_.find(path);
+    if (it == content_.end()) it = content_.emplace(path, inner_->loadContentTexture(path)).first;
+    return it->second;
+  }
+  void releaseTexture(int id) override { inner_->releaseTexture(id); }
+  void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override {
+    inner_->renderFrame(commands);
+  }
+  bool saveLastFrame(const std::string& path) override { return inner_->saveLastFrame(path); }
+  int pixelWidth() const override { return inner_->pixelWidth(); }
+  int pixelHeight() const override { return inner_->pixelHeight(); }
+  bool drawsEveryFrame() const override { return inner_->drawsEveryFrame(); }
+
+private:
+  std::unique_ptr<eng::Renderer> inner_ = eng::makeNullRenderer(640, 960);
+  std::map<std::string, std::optional<eng::TextureInfo>> content_;
+};
+
 // The settings of one input: the engine's memory store, started afresh before
-// each, so no input sees what the one before it stored (the director, and so
-// the store it holds, is kept across inputs).
+// each and dropped after it, so no input sees what the one before it stored
+// (the director, and so the store it holds, is kept across inputs).
 class FreshSettings : public eng::SettingsStore {
 public:
-  void clear() { values_ = eng::makeMemorySettingsStore(); }
+  void start() { values_ = eng::makeMemorySettingsStore(); }
+  void drop() { values_.reset(); }
   std::optional<bool> readBool(const std::string& k) override { return values_->readBool(k); }
   std::optional<int> readInt(const std::string& k) override { return values_->readInt(k); }
   std::optional<std::string> readString(const std::string& k) override {
@@ -142,11 +172,12 @@ public:
   }
 
 private:
-  std::unique_ptr<eng::SettingsStore> values_ = eng::makeMemorySettingsStore();
+  std::unique_ptr<eng::SettingsStore> values_;
 };
 
+// In memory where the machine has it: most inputs write a picture or three.
 std::string& writableFolder() {
-  static std::string folder = fuzz::makeScratchFolder("fuzz-promo") + "/";
+  static std::string folder = fuzz::makeScratchFolder("fuzz-promo", true) + "/";
   return folder;
 }
 
@@ -155,10 +186,17 @@ std::string& writableFolder() {
 // frames (what a run mostly costs).
 constexpr double kStep = 0.1;
 
-void stepFor(double seconds) {
+void stepFor(double seconds, double step = kStep) {
   auto& d = eng::Director::instance();
-  for (int i = 0; i < int(seconds / kStep + 0.5); ++i) d.stepFrame();
+  d.setAnimationInterval(step);
+  for (int i = 0; i < int(seconds / step + 0.5); ++i) d.stepFrame();
+  d.setAnimationInterval(kStep);
 }
+
+// While the panels only wait and play (no touch, no answer on its way), in
+// frames of half a second: each wait still ends and each call still runs,
+// in order, in a fifth of the frames.
+constexpr double kWaitStep = 0.5;
 
 } // namespace
 
@@ -194,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto store = std::make_unique<FreshSettings>();
     settings = store.get();
     s.settings = std::move(store);
-    s.renderer = eng::makeNullRenderer(640, 960);
+    s.renderer = std::make_unique<KeptContentRenderer>();
     s.http = std::make_unique<ScriptedHttp>(&in);
     s.downloader = std::make_unique<ScriptedDownloads>(&in);
     d.reset(std::move(s));
@@ -202,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* p : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
       d.files().addSearchPath(p);
   }
-  settings->clear();
+  settings->start();
   for (const char* f : {"exitImage.png", "adImage.png", "newImage.png"})
     ::unlink((writableFolder() + f).c_str());
 
@@ -241,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   st.setBoolForKey("isAdShowing", false);
   host->addChild(mainAd::createmainAd(nullptr, host.get()), 30);
   host->addChild(exitMenu::createExitMenu(nullptr, host.get()), 100);
-  stepFor(2.5);
+  stepFor(2.5, kWaitStep);
   if (in.on(7)) {
     // Taps across the screen, the way a child tries every part of it.
     for (float y = 60; y < 960; y += 150)
@@ -251,10 +289,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         d.queueTouch(eng::TouchPhase::Ended, 1, {x, y});
         d.stepFrame();
       }
-    stepFor(1);
+    stepFor(1, kWaitStep);
   }
   d.shutdown();
+  // What the input left in the promotion data, the settings and the input
+  // copy goes now, not at the start of the next one: an input then frees
+  // all it allocated, and the fuzzer does not run it again to look for a
+  // leak.
+  Promotion::instance()->startNewRun();
+  settings->drop();
   NDKHelper::clear();
   promo::setServerAddress("");
+  for (auto& part : in.parts) std::string().swap(part);
   return 0;
 }

@@ -175,6 +175,33 @@ const OrderCase kOrderCases[] = {
        onNode(s, log, "A");
      },
      {"A:began"}},
+    {"OffStageBranchIsSkipped",
+     [](Stage& s, Log& log) {
+       s.add("Layer", "A");
+       s.kept.push_back(Node::create());
+       auto child = Node::create();
+       s.kept[0]->addChild(child);
+       dispatcher().addEventListenerWithSceneGraphPriority(probe("LooseChild", log), child.get());
+       onNode(s, log, "A");
+     },
+     {"A:began"}},
+    // Nodes without listeners between the listened ones still decide the
+    // order: their z, their global order and their children behind them.
+    {"UnlistenedAncestorsPlaceTheirChildren",
+     [](Stage& s, Log& log) {
+       s.add("Layer", "Front", 5);
+       s.add("Layer", "Lifted", 0)->setGlobalZOrder(1);
+       s.add("Lifted", "Middle");
+       s.add("Middle", "Deep");
+       s.add("Layer", "P", 3);
+       s.add("P", "Behind", -1);
+       s.add("Behind", "UnderP");
+       s.add("P", "OverP", 1);
+       s.add("Layer", "Back", 1);
+       s.add("Back", "BackChild");
+       for (auto* n : {"BackChild", "UnderP", "Front", "OverP", "Deep"}) onNode(s, log, n);
+     },
+     {"Deep:began", "Front:began", "OverP:began", "UnderP:began", "BackChild:began"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TouchOrder, ::testing::ValuesIn(kOrderCases),
