@@ -3,6 +3,7 @@
 #
 #   scripts/bench.sh                 every benchmark, then a short table
 #   scripts/bench.sh --benchmark_... one plain run with Google Benchmark's options
+#   BENCH_OUT=DIR scripts/bench.sh   keeps the raw results in DIR
 #
 # Each figure says which renderer it used; timed figures are medians. Then the
 # game in a real window (under Xvfb when there is no display): its first
@@ -23,8 +24,15 @@ if [ $# -gt 0 ]; then
   exec "$bench" --benchmark_counters_tabular=true "$@"
 fi
 
-out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
-trap 'rm -rf "$out"' EXIT
+# BENCH_OUT=DIR keeps every benchmark's results (and the window's frames)
+# there; otherwise they go with the table.
+if [ -n "${BENCH_OUT:-}" ]; then
+  out="$BENCH_OUT"
+  mkdir -p "$out"
+else
+  out="$(mktemp -d "${TMPDIR:-/tmp}/lumarelle-bench-XXXXXX")"
+  trap 'rm -rf "$out"' EXIT
+fi
 
 # Every benchmark runs in a process of its own, so one that crashes is listed
 # as such and the others still report. A captured frame and its plain SDL
