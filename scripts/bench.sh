@@ -58,12 +58,13 @@ done
 # reset, 10 to 30 ms here, which is the display's time, not the game's. A
 # plain SDL program draws beside the whole game, to tell the machine's late
 # frames from the game's.
-peer=(--peer "./$build/tests/window_peer")
+window_args=(--peer "./$build/tests/window_peer")
+[ -z "${BENCH_OUT:-}" ] || window_args+=(--keep "$out/window")
 if [ -n "${DISPLAY:-}" ]; then
-  python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" "${peer[@]}" || true
+  python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" "${window_args[@]}" || true
 elif command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" "${peer[@]}" || true
+    python3 scripts/window_bench.py "./$build/lumarelle" "$out/window.json" "${window_args[@]}" || true
 else
   echo "bench: no display and no xvfb-run: no window figures"
 fi

@@ -4,7 +4,7 @@ shows after launch (the median of several short runs), and how long each
 frame's work takes over the whole game, from launch to the end panel, played
 by the walkthroughs.
 
-Usage: window_bench.py BINARY OUT.json [--first-frame-only] [--peer PEER]
+Usage: window_bench.py BINARY OUT.json [--first-frame-only] [--peer PEER] [--keep DIR]
 (needs a display: bench.sh runs it under Xvfb). The first frame is measured
 with SDL's dummy audio driver standing in for a sound card, with the
 machine's own audio (none here), and with the OpenGL driver left for SDL to
@@ -24,11 +24,13 @@ With --peer, a plain SDL program (tests/bench/peer/window_peer.cpp) draws a
 window of its own beside the game for the whole run. A frame of the game
 over 33 ms is the machine's when the peer missed a frame in the same moment
 (its frame ended more than 33 ms after it was due): the display or another
-program held both up. The others are the game's.
+program held both up. The others are the game's. With --keep, the whole game's frame log, trace
+and the peer's frames stay in DIR.
 """
 import bisect
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -40,6 +42,10 @@ peer_binary = None
 if "--peer" in sys.argv[3:]:
     at = sys.argv.index("--peer")
     peer_binary = sys.argv[at + 1] if at + 1 < len(sys.argv) else None
+keep = None
+if "--keep" in sys.argv[3:]:
+    at = sys.argv.index("--keep")
+    keep = sys.argv[at + 1] if at + 1 < len(sys.argv) else None
 here = os.path.dirname(os.path.abspath(__file__))
 # What the peer draws: the splash's picture over the whole window and a few
 # of the game's pictures moving over it.
@@ -173,6 +179,11 @@ def whole_game(audio):
             _, status, usage = os.wait4(child.pid, 0)
         peer_frames = stop_peer(peer, peer_log)
         stderr = open(errors, errors="replace").read()
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            for f in (log, trace, peer_log, errors):
+                if os.path.exists(f):
+                    shutil.copy(f, keep)
         frames = []
         if os.path.exists(log):
             for line in open(log):
