@@ -105,7 +105,7 @@ for f in sorted(glob.glob(os.path.join(out, "[0-9]*.json")),
                          (b["game_s"], b.get("game_s_per_cpu_s", 0),
                           "" if b["reached_end"] else ", did not reach its end"),
                          label))
-            rows.append((name + " peak memory", "%.1f" % b["peak_rss_MB"], "MB (max RSS)", label))
+            rows.append((name + " peak memory", "%.1f" % b["peak_rss_MB"], "MiB (max RSS)", label))
         elif "ratio" in b:
             rows.append((name, "%.3g" % b["ours_ms"],
                          "ms; plain SDL %.3g ms; ratio %.2f; fills %.2f screens of %.2f" %
@@ -113,7 +113,7 @@ for f in sorted(glob.glob(os.path.join(out, "[0-9]*.json")),
                           b.get("fill_all_screens", 0)), label))
         elif "limit_MB" in b:
             rows.append((name, "%.1f" % b["store_MB"],
-                         "MB held (limit %.0f MB), %d pictures; decoded %d, then %d after "
+                         "MiB held (limit %.0f MiB), %d pictures; decoded %d, then %d after "
                          "every screen again" % (b["limit_MB"], b["pictures"],
                                                  b["decoded_first_pass"],
                                                  b["decoded_both_passes"]), label))
@@ -174,7 +174,7 @@ if os.path.exists(window):
         for f in w["longest_frames"]:
             rows.append(("Window long frame, " + f["screen"], "%.1f" % f["ms"],
                          "ms at %.2f s%s" % (f["t"], whose(f)), what))
-        rows.append(("Window peak memory", "%.0f" % w["peak_rss_MB"], "MB (max RSS)", what))
+        rows.append(("Window peak memory", "%.0f" % w["peak_rss_MB"], "MiB (max RSS)", what))
 
 width = max(len(r[0]) for r in rows) if rows else 10
 uwidth = max(len(r[2]) for r in rows) if rows else 10
