@@ -213,8 +213,8 @@ void SdlApp::pumpEvents(bool wait) {
 namespace {
 
 // With LUMARELLE_FRAME_LOG=FILE the loop writes how long each frame's work
-// took (events, stepping, drawing, presenting) and when the first frame was
-// shown, on the steady clock; the benchmarks read it.
+// took (events, stepping, drawing, presenting), when each ended and when the
+// first frame was shown, on the steady clock; the benchmarks read it.
 class FrameLog {
 public:
   FrameLog() {
@@ -233,8 +233,11 @@ public:
                        std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch())
                            .count()));
     }
-    std::fprintf(file_, "{\"t\":%.4f,\"ms\":%.3f}\n", gameTime,
-                 std::chrono::duration<double, std::milli>(end - start).count());
+    std::fprintf(
+        file_, "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld}\n", gameTime,
+        std::chrono::duration<double, std::milli>(end - start).count(),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count()));
   }
 
 private:

@@ -877,24 +877,13 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   }
 }
 
-bool SdlRenderer::readFrame() {
-  int w = pixelWidth(), h = pixelHeight();
-  if (w <= 0 || h <= 0 || !renderer_) return false;
-  lastFrame_.resize(std::size_t(w) * h * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(), w * 4) !=
-      0) {
-    eng::log("cannot read the frame back: %s", SDL_GetError());
-    lastFrame_.clear();
-    return false;
-  }
-  // A screen has no transparency, whatever the back buffer's alpha says.
+void makeOpaque(std::uint8_t* bytes, std::size_t size) {
   // This runs on every captured frame: words of four bytes (RGBA32 keeps
   // alpha in the last byte), in blocks of a fixed size that the compiler
   // turns into vector operations.
   const std::uint32_t opaque = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0xff000000u : 0x000000ffu;
   constexpr std::size_t kBlock = 16;
-  const std::size_t words = lastFrame_.size() / 4;
-  std::uint8_t* bytes = lastFrame_.data();
+  const std::size_t words = size / 4;
   std::size_t i = 0;
   for (; i + kBlock <= words; i += kBlock) {
     std::uint32_t block[kBlock];
@@ -903,6 +892,61 @@ bool SdlRenderer::readFrame() {
     std::memcpy(bytes + i * 4, block, sizeof block);
   }
   for (; i < words; ++i) bytes[i * 4 + 3] = 255;
+}
+
+namespace {
+
+// One row of the software target (ARGB8888 words) as opaque RGBA32 bytes:
+// SDL's read-back and the opaque pass above in one go.
+void opaqueRgbaRow(const std::uint8_t* from, std::uint8_t* to, int width) {
+  constexpr int kBlock = 16;
+  int x = 0;
+  auto convert = [](std::uint32_t px) {
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+      return 0xff000000u | ((px & 0xffu) << 16) | (px & 0xff00u) | ((px >> 16) & 0xffu);
+    else
+      return (px << 8) | 0xffu;
+  };
+  for (; x + kBlock <= width; x += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, from + x * 4, sizeof block);
+    for (std::uint32_t& px : block) px = convert(px);
+    std::memcpy(to + x * 4, block, sizeof block);
+  }
+  for (; x < width; ++x) {
+    std::uint32_t px;
+    std::memcpy(&px, from + x * 4, 4);
+    px = convert(px);
+    std::memcpy(to + x * 4, &px, 4);
+  }
+}
+
+} // namespace
+
+bool SdlRenderer::readFrame() {
+  int w = pixelWidth(), h = pixelHeight();
+  if (w <= 0 || h <= 0 || !renderer_) return false;
+  lastFrame_.resize(std::size_t(w) * h * 4);
+  if (surface_ && surface_->w == w && surface_->h == h &&
+      surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface_) == 0) {
+    // The software renderer draws straight into our surface: its rows are
+    // read here in one pass rather than converted by SDL and then made
+    // opaque. Whatever is still queued is drawn first.
+    SDL_RenderFlush(renderer_);
+    const auto* rows = static_cast<const std::uint8_t*>(surface_->pixels);
+    for (int y = 0; y < h; ++y)
+      opaqueRgbaRow(rows + std::size_t(y) * surface_->pitch, &lastFrame_[std::size_t(y) * w * 4],
+                    w);
+    SDL_UnlockSurface(surface_);
+  } else {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(),
+                             w * 4) != 0) {
+      eng::log("cannot read the frame back: %s", SDL_GetError());
+      lastFrame_.clear();
+      return false;
+    }
+    makeOpaque(lastFrame_.data(), lastFrame_.size());
+  }
   frameW_ = w;
   frameH_ = h;
   return true;

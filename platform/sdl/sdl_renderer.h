@@ -238,4 +238,9 @@ private:
 // The file's stamp; size -1 when it cannot be read.
 FileStamp stampOf(const std::string& path);
 
+// Sets the alpha of every pixel of an RGBA32 frame to opaque: a screen has
+// no transparency, whatever its back buffer's alpha says (blending into it
+// can leave less than 255).
+void makeOpaque(std::uint8_t* rgba, std::size_t bytes);
+
 } // namespace sdl

@@ -11,3 +11,9 @@ if(benchmark_FOUND)
     target_compile_definitions(engine_bench PRIVATE HAVE_PLATFORM_SDL=1)
   endif()
 endif()
+
+# The plain SDL program the window benchmark runs beside the game.
+if(TARGET platform_sdl)
+  add_executable(window_peer ${CMAKE_CURRENT_LIST_DIR}/peer/window_peer.cpp)
+  target_link_libraries(window_peer PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+endif()

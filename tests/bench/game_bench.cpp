@@ -313,7 +313,7 @@ public:
         int b = int(q);
         c.indices.insert(c.indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
       }
-      if (!c.indices.empty() || c.copies.empty()) commands_.push_back(std::move(c));
+      if (!c.indices.empty() || !c.copies.empty()) commands_.push_back(std::move(c));
     }
     pixels_.resize(std::size_t(kW) * kH * 4);
   }
@@ -358,6 +358,8 @@ public:
     }
     SDL_RenderFlush(r_);
     SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), kW * 4);
+    // A captured frame is opaque, as the game's is.
+    sdl::makeOpaque(pixels_.data(), pixels_.size());
     benchmark::DoNotOptimize(pixels_.data());
   }
 
