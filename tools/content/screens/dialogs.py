@@ -154,10 +154,12 @@ def more_games(ctx):
     c.paste(art.panel(mw, mh, art.CREAM, art.SKY, radius=40, width=12), 0, 0)
     c.text(mw / 2, 74, "Privacy", 44, art.BLUE, art.WHITE, stroke=4)
     ctx.picture("promo/modal.png", c.image())
-    lw, lh = 400, 56
+    # The link's picture is 88 high, a finger's size, with its words and
+    # underline in the middle band.
+    lw, lh, pad = 400, 88, 16
     c = Canvas(lw, lh)
     c.text(lw / 2, lh / 2 - 4, "Read our privacy policy", 30, art.BLUE, None, bold=True)
-    c.line([(14, lh - 8), (lw - 14, lh - 8)], art.BLUE, 3)
+    c.line([(14, lh - pad - 8), (lw - 14, lh - pad - 8)], art.BLUE, 3)
     ctx.picture("promo/link.png", c.image())
     ctx.picture("promo/ok.png", art.pill_button(176, 88, art.GREEN, "OK", icon="check"))
 
