@@ -129,7 +129,10 @@ void Node::setLocalZOrder(int z) {
 
 Affine Node::nodeToParentTransform() const {
   double rad = -rotation_ * kPi / 180.0; // clockwise on screen
-  double cs = std::cos(rad), sn = std::sin(rad);
+  // Most nodes are not turned: their sine is the angle itself, signed zero
+  // and all, their cosine one, as the library would give them.
+  double cs = 1, sn = rad;
+  if (rad != 0) cs = std::cos(rad), sn = std::sin(rad);
   double ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
   // translate(position) * rotate * scale * translate(-anchor)
   Affine m;
