@@ -86,7 +86,7 @@ void visitOrder(Node* n, const std::vector<const Node*>& nodes, std::vector<Plac
     note();
     return;
   }
-  auto kids = n->sortedChildren();
+  const auto& kids = n->sortedChildren(); // nothing changes the stage here
   std::size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
     visitOrder(kids[i], nodes, out, counter, g);
