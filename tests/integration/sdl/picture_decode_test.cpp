@@ -40,8 +40,8 @@ struct Layout {
 std::uint8_t sample(int x, int y, int c) {
   if (c == 1) return std::uint8_t(128 + x - 2 * y);
   if (c == 3) return std::uint8_t(128 + 2 * x - y);
-  std::uint32_t v = std::uint32_t(x * 73856093) ^ std::uint32_t(y * 19349663) ^
-                    std::uint32_t(c * 83492791);
+  std::uint32_t v =
+      std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(c) * 83492791u;
   return std::uint8_t((x * 17 + y * 5 + c * 60) + (v >> 13 & 15));
 }
 
