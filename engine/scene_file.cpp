@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/particles.h"
+#include "engine/render.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
 
@@ -331,6 +332,9 @@ std::shared_ptr<Node> loadSceneFile(const std::string& file) {
 }
 
 void prefetchSceneFile(const std::string& file) {
+  // Offscreen, nothing is decoded ahead: the file is read when it is loaded.
+  Renderer* renderer = Director::instance().renderer();
+  if (!renderer || !renderer->decodesAhead()) return;
   if (SharedJson doc = document(file, "scene file", true)) {
     std::vector<std::string> pictures;
     collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures, true);

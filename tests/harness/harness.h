@@ -48,6 +48,7 @@ struct NotingRenderer : eng::Renderer {
   void prefetch(const std::vector<std::string>& paths) override {
     prefetched->insert(paths.begin(), paths.end());
   }
+  bool decodesAhead() const override { return true; }
   void releaseTexture(int id) override { inner->releaseTexture(id); }
   void renderFrame(const std::vector<const eng::DrawCommand*>& c) override {
     inner->renderFrame(c);
