@@ -26,8 +26,7 @@ struct PixelRows {
   std::size_t pitch = 0;
   bool alpha = true;
   // Speed before size: a photo taken while the game plays is encoded in a
-  // third of the time, into a file a few per cent larger, and a picture of
-  // 128 rows or more in bands on threads of their own at once.
+  // third of the time, into a file a few per cent larger.
   bool fast = false;
 };
 

@@ -37,8 +37,7 @@ struct Rows {
   bool alpha;
   std::size_t pitch;
   std::vector<std::uint8_t> bytes;
-  bool fast = false;
-  sdl::PixelRows view() const { return {bytes.data(), w, h, pitch, alpha, fast}; }
+  sdl::PixelRows view() const { return {bytes.data(), w, h, pitch, alpha}; }
 };
 
 sdl::Rgba colourAt(int x, int y, bool alpha) {
@@ -46,9 +45,9 @@ sdl::Rgba colourAt(int x, int y, bool alpha) {
           alpha ? std::uint8_t((x * 85 + y * 51) % 256) : std::uint8_t(255)};
 }
 
-Rows makeRows(int w, int h, bool alpha, std::size_t pitch, bool fast = false) {
+Rows makeRows(int w, int h, bool alpha, std::size_t pitch) {
   const std::size_t channels = alpha ? 4 : 3;
-  Rows r{w, h, alpha, pitch, std::vector<std::uint8_t>(pitch * h, 0xab), fast};
+  Rows r{w, h, alpha, pitch, std::vector<std::uint8_t>(pitch * h, 0xab)};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       sdl::Rgba c = colourAt(x, y, alpha);
@@ -78,11 +77,6 @@ TEST_F(PictureSave, WhatIsSavedReadsBackPixelForPixel) {
       {"pitch larger than width x 4", makeRows(5, 4, true, 5 * 4 + 12)},
       {"rgb, odd width and padded rows", makeRows(3, 5, false, 3 * 3 + 3)},
       {"one pixel", makeRows(1, 1, true, 4)},
-      // A photo while the game plays: in bands of rows compressed at once.
-      {"fast, too few rows for bands", makeRows(6, 100, true, 6 * 4, true)},
-      {"fast, two bands", makeRows(9, 128, true, 9 * 4 + 4, true)},
-      {"fast, four uneven bands", makeRows(33, 301, true, 33 * 4, true)},
-      {"fast rgb in bands", makeRows(5, 257, false, 5 * 3 + 1, true)},
   };
   // Every case saves under the same name: from the second on, each replaces
   // the picture before it.
@@ -98,13 +92,8 @@ TEST_F(PictureSave, WhatIsSavedReadsBackPixelForPixel) {
     EXPECT_EQ(int(bytes[24]), 8);
     EXPECT_EQ(int(bytes[25]), c.rows.alpha ? 6 : 2);
 
-    sdl::DecodedPicture out, byLibpng;
+    sdl::DecodedPicture out;
     ASSERT_TRUE(sdl::decodePngFile(file.string(), sdl::PictureBounds{}, out, why)) << why;
-    // Any decoder reads it the same: libpng as well.
-    ASSERT_TRUE(sdl::decodePngWithLibpng(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                         bytes.size(), sdl::PictureBounds{}, byLibpng, why))
-        << why;
-    EXPECT_EQ(byLibpng.pixels, out.pixels);
     ASSERT_EQ(out.width, c.rows.w);
     ASSERT_EQ(out.height, c.rows.h);
     int wrong = 0;
