@@ -326,7 +326,7 @@ void visitDraw(Node* n, DrawList& list, const Affine& parentWorld, double parent
   Affine world = parentWorld * n->nodeToParentTransform();
   double opacity = parentOpacity * (n->getOpacity() / 255.0);
   double g = n->getGlobalZOrder() != 0 ? n->getGlobalZOrder() : inheritedGlobal;
-  auto kids = n->sortedChildren();
+  const auto& kids = n->sortedChildren(); // drawing changes no children
   std::size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
     visitDraw(kids[i], list, world, opacity, g);

@@ -4,7 +4,6 @@
 #include "engine/node.h"
 
 #include <algorithm>
-#include <map>
 
 namespace eng {
 
@@ -67,29 +66,54 @@ void EventDispatcher::removeAllEventListeners() {
 namespace {
 // Visit order of the running scene as drawing sees it: children with z < 0
 // before their parent, then the parent, then the rest. A node drawn later
-// is in front. Global drawing order outranks it.
-void visitOrder(Node* n, std::map<const Node*, std::pair<double, unsigned long>>& out,
+// is in front. Global drawing order outranks it. Only the nodes that have
+// listeners (`nodes`, sorted) are noted, in `out` at the same index; a place
+// of 0 is a node not on the stage.
+struct Place {
+  double global = 0;
+  unsigned long visit = 0;
+};
+
+void visitOrder(Node* n, const std::vector<const Node*>& nodes, std::vector<Place>& out,
                 unsigned long& counter, double inheritedGlobal) {
   double g = n->getGlobalZOrder() != 0 ? n->getGlobalZOrder() : inheritedGlobal;
-  auto kids = n->sortedChildren();
+  auto note = [&] {
+    ++counter;
+    auto it = std::lower_bound(nodes.begin(), nodes.end(), n);
+    if (it != nodes.end() && *it == n) out[std::size_t(it - nodes.begin())] = {g, counter};
+  };
+  if (n->getChildren().empty()) {
+    note();
+    return;
+  }
+  const auto& kids = n->sortedChildren(); // nothing changes the stage here
   std::size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-    visitOrder(kids[i], out, counter, g);
-  out[n] = {g, ++counter};
-  for (; i < kids.size(); ++i) visitOrder(kids[i], out, counter, g);
+    visitOrder(kids[i], nodes, out, counter, g);
+  note();
+  for (; i < kids.size(); ++i) visitOrder(kids[i], nodes, out, counter, g);
 }
 } // namespace
 
 std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() const {
-  std::map<const Node*, std::pair<double, unsigned long>> order;
+  std::vector<const Node*> nodes;
+  for (auto& l : listeners_)
+    if (l->enabled_ && l->node_) nodes.push_back(l->node_);
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  std::vector<Place> places(nodes.size());
   unsigned long counter = 0;
-  if (Scene* s = Director::instance().getRunningScene()) visitOrder(s, order, counter, 0);
+  if (Scene* s = Director::instance().getRunningScene(); s && !nodes.empty())
+    visitOrder(s, nodes, places, counter, 0);
+  auto placeOf = [&](const Node* n) -> const Place& {
+    return places[std::size_t(std::lower_bound(nodes.begin(), nodes.end(), n) - nodes.begin())];
+  };
 
   std::vector<std::shared_ptr<EventListener>> neg, graph, pos;
   for (auto& l : listeners_) {
     if (!l->enabled_) continue;
     if (l->node_) {
-      if (order.count(l->node_) && l->node_->isRunning()) graph.push_back(l);
+      if (placeOf(l->node_).visit != 0 && l->node_->isRunning()) graph.push_back(l);
     } else if (l->fixedPriority_ < 0) {
       neg.push_back(l);
     } else {
@@ -103,9 +127,9 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
   std::stable_sort(neg.begin(), neg.end(), byPriority);
   std::stable_sort(pos.begin(), pos.end(), byPriority);
   std::stable_sort(graph.begin(), graph.end(), [&](auto& a, auto& b) {
-    auto oa = order[a->node_], ob = order[b->node_];
-    if (oa.first != ob.first) return oa.first > ob.first; // front first
-    if (oa.second != ob.second) return oa.second > ob.second;
+    const Place &oa = placeOf(a->node_), &ob = placeOf(b->node_);
+    if (oa.global != ob.global) return oa.global > ob.global; // front first
+    if (oa.visit != ob.visit) return oa.visit > ob.visit;
     return a->order_ > b->order_; // the later listener of a node first
   });
   std::vector<std::shared_ptr<EventListener>> all;

@@ -47,6 +47,7 @@ void Node::addChild(std::shared_ptr<Node> child, int localZ) {
   child->arrival_ = ++gArrival;
   child->parent_ = this;
   children_.push_back(child);
+  sortedFresh_ = false;
   ++stageChanges_;
   if (running_) {
     child->onEnter();
@@ -69,6 +70,7 @@ void Node::removeChild(Node* child) {
   if (it == children_.end()) return;
   std::shared_ptr<Node> keep = *it; // alive until the end of this call
   children_.erase(it);
+  sortedFresh_ = false;
   ++stageChanges_;
   if (keep->running_) {
     keep->onExitTransitionDidStart();
@@ -80,6 +82,7 @@ void Node::removeChild(Node* child) {
 void Node::removeAllChildren() {
   auto old = std::move(children_);
   children_.clear();
+  sortedFresh_ = false;
   ++stageChanges_;
   for (auto& c : old) {
     if (c->running_) {
@@ -125,11 +128,15 @@ void Node::setOpacity(int opacity) {
 void Node::setLocalZOrder(int z) {
   localZ_ = z;
   arrival_ = ++gArrival;
+  if (parent_) parent_->sortedFresh_ = false;
 }
 
 Affine Node::nodeToParentTransform() const {
   double rad = -rotation_ * kPi / 180.0; // clockwise on screen
-  double cs = std::cos(rad), sn = std::sin(rad);
+  // Most nodes are not turned: their sine is the angle itself, signed zero
+  // and all, their cosine one, as the library would give them.
+  double cs = 1, sn = rad;
+  if (rad != 0) cs = std::cos(rad), sn = std::sin(rad);
   double ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
   // translate(position) * rotate * scale * translate(-anchor)
   Affine m;
@@ -260,15 +267,16 @@ void Node::setPhysicsBody(std::shared_ptr<PhysicsBody> body) {
 
 void Node::draw(DrawList&, const Affine&, double) const {}
 
-std::vector<Node*> Node::sortedChildren() const {
-  std::vector<Node*> out;
-  out.reserve(children_.size());
-  for (auto& c : children_) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](Node* a, Node* b) {
+const std::vector<Node*>& Node::sortedChildren() const {
+  if (sortedFresh_) return sorted_;
+  sorted_.clear();
+  for (auto& c : children_) sorted_.push_back(c.get());
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](Node* a, Node* b) {
     if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
     return a->arrival_ < b->arrival_;
   });
-  return out;
+  sortedFresh_ = true;
+  return sorted_;
 }
 
 Scene* Node::getScene() const {

@@ -143,8 +143,10 @@ public:
   // ---- drawing (engine use)
   // Appends this node's own quads. Children are visited by the engine.
   virtual void draw(DrawList& list, const Affine& world, double opacity) const;
-  // Children sorted for drawing: by local z, then by order of arrival.
-  std::vector<Node*> sortedChildren() const;
+  // Children sorted for drawing: by local z, then by order of arrival. Kept
+  // until a child comes, goes or changes its z: hold a copy across anything
+  // that may change them.
+  const std::vector<Node*>& sortedChildren() const;
   Scene* getScene() const;
 
 protected:
@@ -165,6 +167,8 @@ protected:
 private:
   Node* parent_ = nullptr;
   std::vector<std::shared_ptr<Node>> children_;
+  mutable std::vector<Node*> sorted_; // sortedChildren(), while sortedFresh_
+  mutable bool sortedFresh_ = false;
   std::vector<std::shared_ptr<Action>> actions_;
   std::shared_ptr<PhysicsBody> physicsBody_;
   bool running_ = false;

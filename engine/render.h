@@ -70,6 +70,9 @@ public:
   // Pictures about to be loaded (resolved paths): a renderer may start
   // decoding them ahead, off the main thread. loadTexture still decides.
   virtual void prefetch(const std::vector<std::string>& /*paths*/) {}
+  // Whether prefetch does anything here: a screen need not read ahead what
+  // the renderer would not decode ahead.
+  virtual bool decodesAhead() const { return false; }
   virtual void releaseTexture(int id) = 0;
   // Draws one frame: clears to black, draws the commands in order, presents.
   virtual void renderFrame(const std::vector<const DrawCommand*>& commands) = 0;

@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/particles.h"
+#include "engine/render.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
 
@@ -86,10 +87,12 @@ std::map<std::string, SharedJson>& documentCache() {
 }
 
 // The parsed file, or nullptr (reported) when it is missing or unreadable.
-SharedJson document(const std::string& file, const char* what) {
+// Quiet: a file that is missing or cannot be read is left for the load that
+// needs it to report.
+SharedJson document(const std::string& file, const char* what, bool quiet = false) {
   std::string path = Director::instance().files().fullPathForFilename(file);
   if (path.empty()) {
-    reportMissing("scene-file", file);
+    if (!quiet) reportMissing("scene-file", file);
     return nullptr;
   }
   auto& cache = documentCache();
@@ -99,6 +102,7 @@ SharedJson document(const std::string& file, const char* what) {
   JsonDoc doc;
   std::string err;
   if (body.empty() || !parseJson(body, doc, &err)) {
+    if (quiet) return nullptr;
     if (body.empty()) err = "empty file";
     log("%s of %s cannot be read: %s", what, file.c_str(), err.c_str());
     reportMissing("scene-file", file);
@@ -127,7 +131,8 @@ std::shared_ptr<Node> loadTree(const std::string& file, int fileDepth) {
 
 // The pictures a tree will look up, nested files included, so that they can
 // be decoded together before the tree asks for them one by one.
-void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::string>& out) {
+void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::string>& out,
+                     bool quiet = false) {
   if (!json_is_object(obj) || depth > kMaxDepth) return;
   for (const char* key : {"picture", "pressed"}) {
     json_t* v = json_object_get(obj, key);
@@ -138,16 +143,16 @@ void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::str
     std::string path = Director::instance().files().fullPathForFilename(json_string_value(file));
     auto it = documentCache().find(path);
     if (!path.empty() && it == documentCache().end()) {
-      document(json_string_value(file), "scene file");
+      document(json_string_value(file), "scene file", quiet);
       it = documentCache().find(path);
     }
     if (it != documentCache().end())
-      collectPictures(json_object_get(it->second.get(), "root"), 0, fileDepth + 1, out);
+      collectPictures(json_object_get(it->second.get(), "root"), 0, fileDepth + 1, out, quiet);
   }
   std::size_t i;
   json_t* child;
   json_array_foreach(json_object_get(obj, "children"), i, child) {
-    collectPictures(child, depth + 1, fileDepth, out);
+    collectPictures(child, depth + 1, fileDepth, out, quiet);
   }
 }
 
@@ -324,6 +329,17 @@ std::shared_ptr<Node> loadSceneFile(const std::string& file) {
   auto n = loadTree(file, 0);
   if (n->getName().empty()) n->setName(file);
   return n;
+}
+
+void prefetchSceneFile(const std::string& file) {
+  // Offscreen, nothing is decoded ahead: the file is read when it is loaded.
+  Renderer* renderer = Director::instance().renderer();
+  if (!renderer || !renderer->decodesAhead()) return;
+  if (SharedJson doc = document(file, "scene file", true)) {
+    std::vector<std::string> pictures;
+    collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures, true);
+    Director::instance().textures().prefetch(pictures);
+  }
 }
 
 TimelinePtr loadTimeline(const std::string& file) {

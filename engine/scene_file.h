@@ -13,6 +13,11 @@ namespace eng {
 // The node tree of a scene file. A missing or unreadable file gives an empty
 // node (logged, traced as missing content), so the screen still works.
 std::shared_ptr<Node> loadSceneFile(const std::string& file);
+// Starts decoding the pictures a scene file will look up, off the main
+// thread where the renderer can (a screen about to come); nothing, not even
+// reading the file, where it cannot. Says nothing of a file that is missing
+// or damaged: the load that needs it does.
+void prefetchSceneFile(const std::string& file);
 // The timeline of a scene file, ready to be run on a node. A missing file or
 // one without a timeline gives an empty timeline.
 TimelinePtr loadTimeline(const std::string& file);

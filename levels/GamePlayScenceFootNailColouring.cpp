@@ -6,6 +6,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "FootNailColouring.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 7;
@@ -132,11 +134,15 @@ std::shared_ptr<eng::Scene> GamePlayScenceFootNailColouring::createScene() {
   return makeLevelScene<GamePlayScenceFootNailColouring>();
 }
 
+std::vector<std::string> GamePlayScenceFootNailColouring::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlayScenceFootNailColouring::init(eng::PhysicsWorld* world) {
   setName("GamePlayScenceFootNailColouring");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("FootNailColouring.csb");
+  loadSceneRoot(kSceneFile);
   attachTimeline(lookup(sceneRoot_, "Girl"), "Girl2.csb")->play("Breath", true);
   attachTimeline(lookup(sceneRoot_, "Mother"), "SkMother.csb")->play("Breath", true);
   footTimeline_ = attachTimeline(lookup(sceneRoot_, "Footbg"), "FootNailColour.csb");

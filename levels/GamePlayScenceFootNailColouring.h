@@ -6,12 +6,16 @@
 
 #include "levels/NailColouring.h"
 
+#include <string>
 #include <vector>
 
 class GamePlayScenceFootNailColouring : public NailColouringLevel {
 public:
   GamePlayScenceFootNailColouring();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
   static const char* const kStart;

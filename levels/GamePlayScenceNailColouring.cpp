@@ -6,6 +6,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "HandNailColouring.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 5;
@@ -104,11 +106,15 @@ std::shared_ptr<eng::Scene> GamePlayScenceNailColouring::createScene() {
   return makeLevelScene<GamePlayScenceNailColouring>();
 }
 
+std::vector<std::string> GamePlayScenceNailColouring::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlayScenceNailColouring::init(eng::PhysicsWorld* world) {
   setName("GamePlayScenceNailColouring");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("HandNailColouring.csb");
+  loadSceneRoot(kSceneFile);
   attachTimeline(lookup(sceneRoot_, "Girl"), "HandColourGirl1.csb")->play("Breath", true);
   attachTimeline(lookup(sceneRoot_, "Mother"), "SkMother.csb")->play("Breath", true);
   paymentHint_ = lookup(sceneRoot_, "HandBg");

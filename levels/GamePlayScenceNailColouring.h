@@ -5,12 +5,16 @@
 
 #include "levels/NailColouring.h"
 
+#include <string>
 #include <vector>
 
 class GamePlayScenceNailColouring : public NailColouringLevel {
 public:
   GamePlayScenceNailColouring();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
   eng::Node* paymentHint() const { return paymentHint_; }

@@ -6,6 +6,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "CollectMoneyScene1.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 1;
@@ -192,11 +194,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneCollectMoney::createScene() {
   return makeLevelScene<GamePlaySceneCollectMoney>();
 }
 
+std::vector<std::string> GamePlaySceneCollectMoney::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneCollectMoney::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneCollectMoney");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("CollectMoneyScene1.csb");
+  loadSceneRoot(kSceneFile);
   eng::Node* girl = lookup(sceneRoot_, "Sk2");
   girlTimeline_ = attachTimeline(girl, "CollectSk2.csb");
   piggyInHand_ = lookup(girl, "Main/BodyBone/RightArmBone1/RightArmBone2/RightArmBone3/PiggBone");

@@ -5,12 +5,16 @@
 
 #include "levels/LevelBase.h"
 
+#include <string>
 #include <vector>
 
 class GamePlaySceneCollectMoney : public LevelBase {
 public:
   GamePlaySceneCollectMoney();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
 protected:

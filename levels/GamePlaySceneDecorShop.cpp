@@ -6,6 +6,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "DecoartingShop.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 2;
@@ -323,11 +325,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneDecorShop::createScene() {
   return makeLevelScene<GamePlaySceneDecorShop>();
 }
 
+std::vector<std::string> GamePlaySceneDecorShop::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneDecorShop::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneDecorShop");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("DecoartingShop.csb");
+  loadSceneRoot(kSceneFile);
   eng::Node* girl = lookup(sceneRoot_, "Sk2");
   girlTimeline_ = attachTimeline(girl, "DecorSk2.csb");
   girlTimeline_->play("Breath", true);

@@ -6,6 +6,8 @@
 
 namespace {
 
+const char* const kSceneFile = "FootSpa.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 6;
@@ -157,11 +159,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneFootSpa::createScene() {
   return makeLevelScene<GamePlaySceneFootSpa>();
 }
 
+std::vector<std::string> GamePlaySceneFootSpa::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneFootSpa::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneFootSpa");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("FootSpa.csb");
+  loadSceneRoot(kSceneFile);
   playAnimation(lookup(sceneRoot_, "item4"), 10, "germs1/", 0.2, -1, false);
   playAnimation(lookup(sceneRoot_, "item5"), 10, "germs2/", 0.2, -1, false);
   girlTimeline_ = attachTimeline(lookup(sceneRoot_, "Girl"), "FootSpaGirl.csb");

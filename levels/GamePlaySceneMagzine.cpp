@@ -8,6 +8,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "MagzineADD.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 9;
@@ -169,11 +171,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneMagzine::createScene() {
   return makeLevelScene<GamePlaySceneMagzine>();
 }
 
+std::vector<std::string> GamePlaySceneMagzine::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneMagzine::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneMagzine");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("MagzineADD.csb");
+  loadSceneRoot(kSceneFile);
   girlTimeline_ = attachTimeline(lookup(sceneRoot_, "gril"), "succ1.csb");
   titleZone_ = lookup(sceneRoot_, "Dummy1");
   spotZones_[0] = lookup(sceneRoot_, "Dummy2");

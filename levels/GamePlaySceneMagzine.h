@@ -6,12 +6,16 @@
 
 #include "levels/LevelBase.h"
 
+#include <string>
 #include <vector>
 
 class GamePlaySceneMagzine : public LevelBase {
 public:
   GamePlaySceneMagzine();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
   // The last design and paper colour chosen (0 before one is).

@@ -8,6 +8,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "ReceptionScene.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 3;
@@ -251,11 +253,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneReceptionScene::createScene() {
   return makeLevelScene<GamePlaySceneReceptionScene>();
 }
 
+std::vector<std::string> GamePlaySceneReceptionScene::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneReceptionScene::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneReceptionScene");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("ReceptionScene.csb");
+  loadSceneRoot(kSceneFile);
   auto overlay = eng::loadSceneFile("ReceptionHandMove.csb");
   overlay->setPosition(320, 480);
   overlay->setAnchorPoint({0.5, 0.5});

@@ -8,6 +8,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "SandleMaking.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 8;
@@ -282,11 +284,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneSandleMaking::createScene() {
   return makeLevelScene<GamePlaySceneSandleMaking>();
 }
 
+std::vector<std::string> GamePlaySceneSandleMaking::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneSandleMaking::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneSandleMaking");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("SandleMaking.csb");
+  loadSceneRoot(kSceneFile);
   polish_ = lookup(sceneRoot_, "item1");
   motherTimeline_ = attachTimeline(lookup(sceneRoot_, "Mother"), "SkMother.csb");
   babyTimeline_ = attachTimeline(lookup(sceneRoot_, "Baby"), "SkBaby.csb");

@@ -4,6 +4,8 @@
 
 namespace {
 
+const char* const kSceneFile = "Spa.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 4;
@@ -115,11 +117,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneSpa::createScene() {
   return makeLevelScene<GamePlaySceneSpa>();
 }
 
+std::vector<std::string> GamePlaySceneSpa::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneSpa::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneSpa");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("Spa.csb");
+  loadSceneRoot(kSceneFile);
   girlTimeline_ = attachTimeline(lookup(sceneRoot_, "Girl"), "SpaGirl.csb");
   girlTimeline_->play("Breath", true);
   attachTimeline(lookup(sceneRoot_, "BowalNode"), "SpaBowalAni.csb")->play("FingerAni", true);

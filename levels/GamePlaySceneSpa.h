@@ -6,12 +6,16 @@
 
 #include "levels/SpaTools.h"
 
+#include <string>
 #include <vector>
 
 class GamePlaySceneSpa : public SpaLevel {
 public:
   GamePlaySceneSpa();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
 protected:

@@ -16,6 +16,8 @@ namespace {
 
 // ---------------------------------------------------------------- the layout
 
+const char* const kSceneFile = "SuccessParty.csb";
+
 const LevelLayout kLayout = [] {
   LevelLayout l;
   l.number = 10;
@@ -156,11 +158,15 @@ std::shared_ptr<eng::Scene> GamePlaySceneSuccessParty::createScene() {
   return makeLevelScene<GamePlaySceneSuccessParty>();
 }
 
+std::vector<std::string> GamePlaySceneSuccessParty::sceneFiles() {
+  return {kSceneFile, kLayout.popupFile};
+}
+
 bool GamePlaySceneSuccessParty::init(eng::PhysicsWorld* world) {
   setName("GamePlaySceneSuccessParty");
   if (!initLevel(world)) return false;
 
-  loadSceneRoot("SuccessParty.csb");
+  loadSceneRoot(kSceneFile);
   for (int g = 0; g < 3; ++g) {
     std::string n = std::to_string(g + 1);
     girlTimelines_[g] = attachTimeline(lookup(sceneRoot_, "su" + n), "succ" + n + ".csb");

@@ -6,12 +6,16 @@
 
 #include "levels/LevelBase.h"
 
+#include <string>
 #include <vector>
 
 class GamePlaySceneSuccessParty : public LevelBase {
 public:
   GamePlaySceneSuccessParty();
   static std::shared_ptr<eng::Scene> createScene();
+  // The scene files it loads first, its own and its popup's: the screen
+  // before it decodes their pictures ahead.
+  static std::vector<std::string> sceneFiles();
   bool init(eng::PhysicsWorld* world);
 
   // The three style categories of the grid, two pages of three each.

@@ -430,7 +430,7 @@ namespace {
 void drawOrder(eng::Node* n, double opacity, std::vector<std::pair<eng::Node*, double>>& out) {
   if (!n->isVisible()) return;
   double o = opacity * n->getOpacity() / 255.0;
-  auto kids = n->sortedChildren();
+  const auto& kids = n->sortedChildren(); // only read
   std::size_t i = 0;
   for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i], o, out);
   out.push_back({n, o});

@@ -22,6 +22,8 @@ struct LevelEntry {
   const char* className;
   // A new scene of the level; nullptr when the level cannot be set up.
   std::shared_ptr<eng::Scene> (&factory)();
+  // The scene files it loads first.
+  std::vector<std::string> (&sceneFiles)();
   // Where the level map's hint hand and star stand when this level is the
   // one to play next.
   screens::MapHint hint;
@@ -33,7 +35,7 @@ struct LevelEntry {
 // line.
 // clang-format off
 #define LEVEL(Class, handX, handY, starX, starY) \
-  LevelEntry{#Class, Class::createScene, {{handX, handY}, {starX, starY}}}
+  LevelEntry{#Class, Class::createScene, Class::sceneFiles, {{handX, handY}, {starX, starY}}}
 // clang-format on
 const LevelEntry kLevels[] = {
     LEVEL(GamePlaySceneCollectMoney, 342.03, 241.30, 379.47, 78.35),
@@ -63,10 +65,15 @@ std::string className(int n) {
   return kLevels[std::size_t(n - 1)].className;
 }
 
+std::vector<std::string> sceneFiles(int n) {
+  if (n < 1 || n > kCount) return {};
+  return kLevels[std::size_t(n - 1)].sceneFiles();
+}
+
 void install() {
   std::vector<screens::MapHint> hints;
   for (const LevelEntry& e : kLevels) hints.push_back(e.hint);
-  screens::useLevels({&create, &className, kCount, std::move(hints)});
+  screens::useLevels({&create, &className, &sceneFiles, kCount, std::move(hints)});
 }
 
 } // namespace levels

@@ -1,5 +1,5 @@
 // The levels in story order: the one table of level numbers, layer classes,
-// scene factories and the level map's hint spots (levels/Levels.cpp). The
+// scene factories, their first scene files and the level map's hint spots (levels/Levels.cpp). The
 // count and the last level come from it; the screens start levels through
 // screens::level(n) and learn the rest from `install()`, which hands them
 // this table; the content tools read it too (tools/content/levels.py).
@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Scene;
@@ -22,6 +23,8 @@ extern const int kCount;
 std::shared_ptr<eng::Scene> create(int n);
 // The layer class of level n ("" for another number).
 std::string className(int n);
+// The scene files level n loads first (none for another number).
+std::vector<std::string> sceneFiles(int n);
 // Gives the screens this table (the start-up and the test harness call it).
 void install();
 

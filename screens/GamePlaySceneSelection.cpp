@@ -143,6 +143,9 @@ void GamePlaySceneSelection::hookLevelButtons() {
 
 void GamePlaySceneSelection::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
+  // The level the hint points at is the one most likely tapped: its pictures
+  // decode while the map is up.
+  screens::prefetchLevel(hintRow_ + 1);
   auto swim = [this](std::size_t i) {
     return eng::call(
         [this, i] { playAnimation(dolphins_[i], 25, "selectionData/Dolphin/", 0.1, 1, false); });

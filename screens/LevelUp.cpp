@@ -68,6 +68,9 @@ bool LevelUp::init(eng::Menu* menu, eng::Node* layer, int level) {
 }
 
 void LevelUp::showLevel() {
+  // The next level is built when the child taps next: its pictures decode
+  // while the popup is up.
+  screens::prefetchLevel(level_ + 1);
   runAction(eng::seq(
       eng::call([this] {
         playEffect("congratulation.mp3");

@@ -1,6 +1,7 @@
 // The start sequence's screens and the way to the levels. The menus, the map
 // and the photo screen provide their own factories in their sources.
 #include "engine/log.h"
+#include "engine/scene_file.h"
 #include "screens/Policy.h"
 #include "screens/Screens.h"
 #include "screens/Splash.h"
@@ -40,6 +41,12 @@ std::shared_ptr<eng::Scene> level(int n) {
 
 std::string levelClassName(int n) {
   return gLevels.className ? gLevels.className(n) : "";
+}
+
+void prefetchLevel(int n) {
+  if (!gLevels.sceneFiles || n < 1 || n > gLevels.count) return;
+  for (const std::string& file : gLevels.sceneFiles(n))
+    if (!file.empty()) eng::prefetchSceneFile(file);
 }
 
 } // namespace screens

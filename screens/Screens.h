@@ -29,11 +29,12 @@ struct MapHint {
 };
 
 // The level table as the screens see it: how to make level n, its layer
-// class, how many levels there are (the last is number `count`) and the
-// map's hint spots, level 1's first.
+// class, the scene files it loads first, how many levels there are (the last
+// is number `count`) and the map's hint spots, level 1's first.
 struct LevelTable {
   std::shared_ptr<eng::Scene> (*create)(int n) = nullptr;
   std::string (*className)(int n) = nullptr;
+  std::vector<std::string> (*sceneFiles)(int n) = nullptr;
   int count = 0;
   std::vector<MapHint> mapHints;
 };
@@ -50,5 +51,10 @@ const MapHint* mapHint(int n);
 std::shared_ptr<eng::Scene> level(int n);
 // The layer class of level n ("" for any other number).
 std::string levelClassName(int n);
+// Starts decoding level n's pictures in the background, so that the level
+// finds them ready when it is built (from the level-up popup before it, or
+// the map). Only the one level next: the picture store stays within its
+// bound. Nothing for a number outside the story.
+void prefetchLevel(int n);
 
 } // namespace screens

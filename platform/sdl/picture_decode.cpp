@@ -1,5 +1,6 @@
 #include "platform/sdl/picture_decode.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cstdio>
@@ -22,6 +23,214 @@ bool withinBounds(int w, int h, const PictureBounds& bounds, std::string& why) {
     why = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
     return false;
   }
+  return true;
+}
+
+// The plain layout the content generator writes: 8-bit RGBA, not
+// interlaced, nothing that changes pixels (no gamma, colour profile,
+// significant bits or transparency chunk). Such a file is inflated whole in
+// one call and unfiltered here, several times faster than row by row through
+// libpng; anything else, and any file this path finds damaged (a chunk's
+// checksum, the stream's, a filter, too little or too much data), goes to
+// libpng, which gives the same pixels or says what is wrong.
+bool chunkLeavesPixelsAlone(const std::uint8_t* type) {
+  static const char* const kHarmless[] = {"tEXt", "zTXt", "iTXt", "pHYs", "tIME"};
+  for (const char* t : kHarmless)
+    if (std::memcmp(type, t, 4) == 0) return true;
+  return false;
+}
+
+// Filters undo byte by byte within a channel (the byte a pixel to the left,
+// the one above, the one above-left), so pixels can be handled four lanes at
+// once, and their channels may be reordered before unfiltering.
+using Lanes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes4 = std::int16_t __attribute__((vector_size(8)));
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+std::uint32_t load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void store32(std::uint8_t* p, std::uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
+
+// Byte-wise sums without carries between the bytes.
+std::uint32_t addBytes(std::uint32_t a, std::uint32_t b) {
+  return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u);
+}
+
+// Byte-wise floor((a + b) / 2).
+std::uint32_t averageBytes(std::uint32_t a, std::uint32_t b) {
+  return (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
+}
+
+Lanes4 widen(std::uint32_t v) {
+  return Lanes4{std::int16_t(v & 0xff), std::int16_t((v >> 8) & 0xff),
+                std::int16_t((v >> 16) & 0xff), std::int16_t(v >> 24)};
+}
+
+Lanes4 absolute(Lanes4 v) {
+  Lanes4 sign = v >> 15;
+  return (v ^ sign) - sign;
+}
+
+// Paeth's predictor for the four bytes of a pixel: of left, up and corner,
+// the one nearest to left + up - corner, ties going in that order.
+std::uint32_t paethBytes(std::uint32_t left, std::uint32_t up, std::uint32_t corner) {
+  Lanes4 a = widen(left), b = widen(up), c = widen(corner);
+  Lanes4 pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - c - c);
+  Lanes4 takeA = (pa <= pb) & (pa <= pc);
+  Lanes4 takeB = ~takeA & (pb <= pc);
+  Lanes4 v = (takeA & a) | (takeB & b) | (~(takeA | takeB) & c);
+  return std::uint32_t(std::uint16_t(v[0])) | std::uint32_t(std::uint16_t(v[1])) << 8 |
+         std::uint32_t(std::uint16_t(v[2])) << 16 | std::uint32_t(std::uint16_t(v[3])) << 24;
+}
+
+// Red and blue of every pixel of a row trade places.
+void swapRedBlue(std::uint8_t* row, std::size_t stride) {
+  auto swapped = [](auto px) {
+    return (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= stride; i += 16) {
+    Pixels4 v;
+    std::memcpy(&v, row + i, 16);
+    v = swapped(v);
+    std::memcpy(row + i, &v, 16);
+  }
+  for (; i < stride; i += 4) store32(row + i, swapped(load32(row + i)));
+}
+
+// Undoes one row's filter from `raw` into `row`, `prior` being the row above
+// (already undone; nullptr on the first row). `row` may start before `raw`
+// in the same buffer: each step reads its bytes before it writes. False for
+// a filter PNG does not know.
+bool unfilterRow(int filter, const std::uint8_t* raw, std::uint8_t* row, const std::uint8_t* prior,
+                 std::size_t stride) {
+  static const std::uint8_t kNone[4] = {0, 0, 0, 0};
+  if (!prior && filter == 2) filter = 0; // up from nothing
+  if (!prior && filter == 4) filter = 1; // Paeth picks the left when nothing is above
+  switch (filter) {
+  case 0:
+    std::memmove(row, raw, stride);
+    return true;
+  case 1: {
+    std::uint32_t left = 0;
+    for (std::size_t i = 0; i < stride; i += 4)
+      store32(row + i, left = addBytes(load32(raw + i), left));
+    return true;
+  }
+  case 2: {
+    std::size_t i = 0;
+    for (; i + 16 <= stride; i += 16) {
+      Lanes16 a, b;
+      std::memcpy(&a, raw + i, 16);
+      std::memcpy(&b, prior + i, 16);
+      a += b;
+      std::memcpy(row + i, &a, 16);
+    }
+    for (; i < stride; i += 4) store32(row + i, addBytes(load32(raw + i), load32(prior + i)));
+    return true;
+  }
+  case 3: {
+    std::uint32_t left = 0;
+    for (std::size_t i = 0; i < stride; i += 4) {
+      std::uint32_t up = load32(prior ? prior + i : kNone);
+      store32(row + i, left = addBytes(load32(raw + i), averageBytes(left, up)));
+    }
+    return true;
+  }
+  case 4: {
+    std::uint32_t left = 0, corner = 0;
+    for (std::size_t i = 0; i < stride; i += 4) {
+      std::uint32_t up = load32(prior + i);
+      store32(row + i, left = addBytes(load32(raw + i), paethBytes(left, up, corner)));
+      corner = up;
+    }
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// True with the pixels when the file has the plain layout and is whole;
+// false (nothing said) when libpng is to decide.
+bool decodePlainPng(const std::uint8_t* data, std::size_t size, int w, int h, DecodedPicture& out) {
+  // IHDR's fields after width and height: depth 8, colour type 6 (RGBA),
+  // compression 0, filter method 0, not interlaced.
+  if (size < 33 || data[24] != 8 || data[25] != 6 || data[26] != 0 || data[27] != 0 ||
+      data[28] != 0)
+    return false;
+  std::vector<std::uint8_t> stream;
+  const std::uint8_t* idat = nullptr; // the one IDAT chunk, when there is only one
+  std::size_t idatSize = 0;
+  int idatChunks = 0;
+  bool ended = false, afterIdat = false;
+  for (std::size_t at = 8; at + 12 <= size;) {
+    std::uint32_t length = bigEndian(data + at);
+    if (length > 0x7fffffffu || length > size - at - 12) return false;
+    const std::uint8_t* type = data + at + 4;
+    const std::uint8_t* body = data + at + 8;
+    if (libdeflate_crc32(0, type, length + 4) != bigEndian(body + length)) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      if (afterIdat) return false; // IDAT chunks must follow one another
+      if (++idatChunks == 1) {
+        idat = body;
+        idatSize = length;
+      } else {
+        if (idatChunks == 2) stream.assign(idat, idat + idatSize);
+        stream.insert(stream.end(), body, body + length);
+      }
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      ended = true;
+      break;
+    } else if (at == 8) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+    } else if (chunkLeavesPixelsAlone(type)) {
+      afterIdat = idatChunks > 0;
+    } else {
+      return false;
+    }
+    at += std::size_t(length) + 12;
+  }
+  if (!ended || idatChunks == 0) return false;
+  if (idatChunks > 1) {
+    idat = stream.data();
+    idatSize = stream.size();
+  }
+  const std::size_t stride = std::size_t(w) * 4;
+  const std::size_t rawSize = (stride + 1) * std::size_t(h);
+  std::vector<std::uint8_t> pixels(rawSize);
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
+      libdeflate_alloc_decompressor());
+  if (!inflater) return false;
+  std::size_t got = 0;
+  if (libdeflate_zlib_decompress(inflater.get(), idat, idatSize, pixels.data(), rawSize, &got) !=
+          LIBDEFLATE_SUCCESS ||
+      got != rawSize)
+    return false;
+  // Row r is undone into its place in the picture, which starts r + 1 bytes
+  // before its filtered bytes: writing never overtakes reading.
+  for (std::size_t r = 0; r < std::size_t(h); ++r) {
+    std::uint8_t* filtered = pixels.data() + r * (stride + 1);
+    std::uint8_t* row = pixels.data() + r * stride;
+    // Stored RGBA; the renderer's layout is blue, green, red, alpha.
+    swapRedBlue(filtered + 1, stride);
+    if (!unfilterRow(filtered[0], filtered + 1, row, r ? row - stride : nullptr, stride))
+      return false;
+  }
+  pixels.resize(stride * std::size_t(h));
+  out.width = w;
+  out.height = h;
+  out.pixels = std::move(pixels);
   return true;
 }
 
@@ -50,6 +259,14 @@ bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 
 bool decodePng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
                DecodedPicture& out, std::string& why) {
+  int w = 0, h = 0;
+  if (!readPngSize(data, size, w, h, why) || !withinBounds(w, h, bounds, why)) return false;
+  if (decodePlainPng(data, size, w, h, out)) return true;
+  return decodePngWithLibpng(data, size, bounds, out, why);
+}
+
+bool decodePngWithLibpng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
+                         DecodedPicture& out, std::string& why) {
   int w = 0, h = 0;
   if (!readPngSize(data, size, w, h, why) || !withinBounds(w, h, bounds, why)) return false;
   png_image image;

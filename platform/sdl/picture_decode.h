@@ -40,6 +40,11 @@ bool readPngSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 bool decodePng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
                DecodedPicture& out, std::string& why);
 
+// The same through libpng alone, row by row: what the quicker whole-stream
+// path for plain RGBA files must agree with, pixel for pixel.
+bool decodePngWithLibpng(const std::uint8_t* data, std::size_t size, const PictureBounds& bounds,
+                         DecodedPicture& out, std::string& why);
+
 // Only the size from a file's header, checked against the bounds.
 bool readPngFileSize(const std::string& path, const PictureBounds& bounds, int& width, int& height,
                      std::string& why);

@@ -696,6 +696,17 @@ double areaOf(const eng::Vertex* v, int corners, float sx, float sy, double w, d
   return w > 0 && h > 0 ? area / (w * h) : 0;
 }
 
+// Whether every shape of a command lies beyond one edge of the output.
+static bool whollyOutside(const eng::DrawCommand& cmd, float sx, float sy, float outW, float outH) {
+  if (cmd.vertices.empty()) return true;
+  float x0 = cmd.vertices[0].x, x1 = x0, y0 = cmd.vertices[0].y, y1 = y0;
+  for (const eng::Vertex& v : cmd.vertices) {
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  }
+  return x1 * sx <= 0 || x0 * sx >= outW || y1 * sy <= 0 || y0 * sy >= outH;
+}
+
 SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCommand*>& commands,
                                              float sx, float sy, float outH) {
   const float w = float(pixelWidth());
@@ -741,6 +752,8 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // The pictures this frame is the first to draw are decoded together; those
   // under a cover already known (a loading screen over a level just built)
   // wait in the background for a frame that shows them.
+  // Nor does it wait for pictures wholly outside the output (a popup parked
+  // above the screen until it slides in): they draw nothing yet.
   const Hidden known = hiddenBelow(commands, sx, sy, outH);
   std::vector<Picture*>& firsts = pendingScratch_;
   firsts.clear();
@@ -748,7 +761,8 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     const eng::DrawCommand* cmd = commands[ci];
     if (!cmd || cmd->texture == 0) continue;
     auto it = byId_.find(cmd->texture);
-    if (it != byId_.end() && it->second->state == Picture::Pending)
+    if (it != byId_.end() && it->second->state == Picture::Pending &&
+        !whollyOutside(*cmd, sx, sy, float(pixelWidth()), outH))
       firsts.push_back(it->second.get());
   }
   if (firsts.size() > 1)

@@ -91,6 +91,7 @@ public:
   std::optional<eng::TextureInfo> loadTexture(const std::string& path) override;
   std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override;
   void prefetch(const std::vector<std::string>& paths) override;
+  bool decodesAhead() const override { return !offscreen_; }
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;

@@ -48,6 +48,7 @@ using Factory = std::function<std::shared_ptr<eng::Scene>()>;
 struct Screen {
   std::string name;
   Factory make;
+  int level = 0; // the level's number, 0 for another screen
 };
 
 std::vector<Screen> screensToMeasure() {
@@ -57,8 +58,8 @@ std::vector<Screen> screensToMeasure() {
                              {"GamePlaySceneSelection", screens::selection},
                              {"GamePlaySceneSnapShot", screens::snapShot}};
   for (int n = 1; n <= 10; ++n)
-    out.push_back(
-        {"L" + std::to_string(n) + "_" + levels::className(n), [n] { return screens::level(n); }});
+    out.push_back({"L" + std::to_string(n) + "_" + levels::className(n),
+                   [n] { return screens::level(n); }, n});
   return out;
 }
 
@@ -195,13 +196,24 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
 // halfway through. Every frame drawn (and read back one pixel) and
 // presented: the longest of those frames, from the build to the end of the
 // fade.
-void entryFrames(benchmark::State& state, const Screen& screen) {
+// With `ahead`, as a level is entered from the level-up popup or the map
+// before it: its pictures were asked for a second earlier, as those screens
+// ask for them, and decoded meanwhile.
+void entryFrames(benchmark::State& state, const Screen& screen, bool ahead) {
   std::string label;
   std::vector<double> longest, build;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
     auto h = settledWindowHarness(state, app);
     if (!h) return;
+    if (ahead) {
+      screens::prefetchLevel(screen.level);
+      for (int i = 0; i < 30; ++i) {
+        h->step(1);
+        sdlRenderer(*h)->waitForDrawing();
+        sdlRenderer(*h)->presentPending();
+      }
+    }
     using clock = std::chrono::steady_clock;
     auto t0 = clock::now();
     auto scene = screen.make(); // in the old screen's frame, as a button's answer
@@ -705,10 +717,16 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
-    benchmark::RegisterBenchmark(("BM_EntryLongestFrame/" + s.name).c_str(), entryFrames, s)
+    benchmark::RegisterBenchmark(("BM_EntryLongestFrame/" + s.name).c_str(), entryFrames, s, false)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);
+    if (s.level > 0)
+      benchmark::RegisterBenchmark(("BM_EntryLongestFrameDecodedAhead/" + s.name).c_str(),
+                                   entryFrames, s, true)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(5);
     benchmark::RegisterBenchmark(("BM_BuildAgain/" + s.name).c_str(), buildAgain, s)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.2);

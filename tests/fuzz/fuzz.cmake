@@ -72,7 +72,8 @@ if(LUMARELLE_FUZZ)
                    SOURCES ${FUZZ_DIR}/fuzz_replay.cpp ${CMAKE_SOURCE_DIR}/app/Replay.cpp
                    LIBS engine PkgConfig::JANSSON)
   lumarelle_fuzzer(fuzz_picture SOURCES ${FUZZ_DIR}/fuzz_picture.cpp
-                   ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG)
+                   ${CMAKE_SOURCE_DIR}/platform/sdl/picture_decode.cpp LIBS PkgConfig::PNG
+                   PkgConfig::DEFLATE)
   # Sound files through our header check, then SDL_mixer.
   lumarelle_fuzzer(fuzz_sound_header SOURCES ${FUZZ_DIR}/fuzz_sound_header.cpp
                    ${CMAKE_SOURCE_DIR}/platform/sdl/sound_check.cpp LIBS PkgConfig::SDL2)

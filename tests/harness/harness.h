@@ -12,8 +12,10 @@
 #include "platform/headless/headless.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,32 @@ struct Options {
   std::unique_ptr<eng::Downloader> downloader;
   std::unique_ptr<eng::JavaTransport> java;
   std::uint64_t seed = 1;
+};
+
+// The null renderer, noting the pictures it is asked to decode ahead, and
+// those it loads with their sizes in pixels.
+struct NotingRenderer : eng::Renderer {
+  std::unique_ptr<eng::Renderer> inner = eng::makeNullRenderer();
+  std::set<std::string>* prefetched;
+  std::map<std::string, long>* loaded; // pixels of each
+  NotingRenderer(std::set<std::string>* p, std::map<std::string, long>* l)
+      : prefetched(p), loaded(l) {}
+  std::optional<eng::TextureInfo> loadTexture(const std::string& path) override {
+    auto t = inner->loadTexture(path);
+    (*loaded)[path] = t ? long(t->width) * t->height : 0;
+    return t;
+  }
+  void prefetch(const std::vector<std::string>& paths) override {
+    prefetched->insert(paths.begin(), paths.end());
+  }
+  bool decodesAhead() const override { return true; }
+  void releaseTexture(int id) override { inner->releaseTexture(id); }
+  void renderFrame(const std::vector<const eng::DrawCommand*>& c) override {
+    inner->renderFrame(c);
+  }
+  bool saveLastFrame(const std::string& path) override { return inner->saveLastFrame(path); }
+  int pixelWidth() const override { return inner->pixelWidth(); }
+  int pixelHeight() const override { return inner->pixelHeight(); }
 };
 
 // Records the addresses handed to the platform.

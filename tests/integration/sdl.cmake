@@ -6,12 +6,14 @@ add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/render_sizes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_store_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_encode_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl/picture_decode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/audio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
-# SDL2_image writes the test pictures and reads the captures back.
+# SDL2_image writes the test pictures and reads the captures back; libpng
+# writes pictures with chosen filters for the decoder's own path.
 target_link_libraries(sdl_integration_tests PRIVATE platform_sdl PkgConfig::SDL2_IMAGE harness
-                      GTest::gtest_main)
+                      PkgConfig::PNG PkgConfig::DEFLATE GTest::gtest_main)
 # The tests choose SDL's offscreen video and dummy audio drivers themselves
 # (sdl_test_support.h): a discovered test takes only one environment variable.
 # Mesa's OpenGL leaks at exit from a library it has already unloaded, where

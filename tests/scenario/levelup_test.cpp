@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -45,10 +46,15 @@ struct LevelUpTest : ::testing::Test {
   std::unique_ptr<harness::Harness> h;
   FinishedLevel* level = nullptr;
   LevelUp* popup = nullptr;
+  std::set<std::string> prefetched;
+  std::map<std::string, long> loaded;
 
   void start(int number, std::uint64_t seed = 1) {
     h.reset(); // one harness at a time: it owns the director
+    prefetched.clear();
+    loaded.clear();
     harness::Options o;
+    o.renderer = std::make_unique<harness::NotingRenderer>(&prefetched, &loaded);
     o.seed = seed;
     h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
@@ -114,8 +120,8 @@ struct ButtonCase {
 
 TEST_F(LevelUpTest, ButtonsStartTheMapTheSameLevelOrTheNext) {
   const ButtonCase cases[] = {
-      {1, "home", "GamePlaySceneSelection"},    {1, "refresh", levels::className(1)},
-      {1, "next", levels::className(2)},  {5, "refresh", levels::className(5)},
+      {1, "home", "GamePlaySceneSelection"}, {1, "refresh", levels::className(1)},
+      {1, "next", levels::className(2)},     {5, "refresh", levels::className(5)},
       {9, "next", levels::className(10)},
   };
   for (const auto& c : cases) {
@@ -124,6 +130,39 @@ TEST_F(LevelUpTest, ButtonsStartTheMapTheSameLevelOrTheNext) {
     EXPECT_EQ(enteredAfterTap(c.button), c.scene) << c.level << " " << c.button;
     EXPECT_TRUE(h->played("sounds/selection.mp3"));
   }
+}
+
+// While the popup is up, the next level's pictures decode ahead: only ones it
+// then looks up as it is built, and most of the pixels it looks up beyond
+// those the finished level held already (the loading screen, the frame). The
+// last level has no next.
+TEST_F(LevelUpTest, ShownItDecodesTheNextLevelsPicturesAhead) {
+  for (int n = 1; n < levels::kCount; ++n) {
+    SCOPED_TRACE(n);
+    start(n);
+    auto finished = screens::level(n);
+    std::map<std::string, long> held = loaded;
+    prefetched.clear(); // the popup's own and the finished level's
+    show();
+    std::set<std::string> ahead = prefetched;
+    ASSERT_FALSE(ahead.empty());
+    loaded.clear();
+    auto next = screens::level(n + 1);
+    ASSERT_FALSE(next->getChildren().empty());
+    long all = 0, early = 0;
+    for (const auto& [path, pixels] : loaded) {
+      if (held.count(path)) continue;
+      all += pixels;
+      if (ahead.count(path)) early += pixels;
+    }
+    for (const std::string& p : ahead)
+      EXPECT_TRUE(loaded.count(p)) << p << " is decoded ahead but never looked up";
+    EXPECT_GT(early * 2, all) << early << " of " << all << " pixels ahead";
+  }
+  start(levels::kCount);
+  prefetched.clear();
+  show();
+  EXPECT_TRUE(prefetched.empty());
 }
 
 TEST_F(LevelUpTest, RefreshStartsAFreshLevelOne) {

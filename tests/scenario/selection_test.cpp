@@ -12,18 +12,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
 struct SelectionTest : ::testing::Test {
   std::unique_ptr<harness::Harness> h;
   GamePlaySceneSelection* map = nullptr;
+  std::set<std::string> prefetched;
+  std::map<std::string, long> loaded;
 
   void SetUp() override { fresh(); }
   // A new run: the director, the settings and the trace start over.
   void fresh() {
     h.reset(); // one harness at a time: it owns the director
-    h = std::make_unique<harness::Harness>();
+    prefetched.clear();
+    loaded.clear();
+    harness::Options o;
+    o.renderer = std::make_unique<harness::NotingRenderer>(&prefetched, &loaded);
+    h = std::make_unique<harness::Harness>(std::move(o));
     Policy::writeStartValues();
   }
 
@@ -133,6 +141,34 @@ TEST_F(SelectionTest, EachLevelButtonStartsItsLevel) {
     auto scenes = entered();
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[1], classes[n - 1]);
+  }
+}
+
+// While the map is up, the pictures of the level its hint points at decode
+// ahead: ones that level looks up, a good part of its pixels beyond the
+// map's own (the loading screen and the frame come on top).
+TEST_F(SelectionTest, TheHintedLevelsPicturesDecodeAhead) {
+  for (int row : {0, 4, 9}) {
+    SCOPED_TRACE(row);
+    fresh();
+    h->settings().setIntegerForKey("HandPointerPosition", row);
+    start();
+    h->advance(1);
+    std::map<std::string, long> held = loaded;
+    std::set<std::string> ahead;
+    for (const std::string& p : prefetched)
+      if (!held.count(p)) ahead.insert(p); // not the map's own
+    ASSERT_FALSE(ahead.empty());
+    loaded.clear();
+    auto level = screens::level(row + 1);
+    long all = 0, early = 0;
+    for (const auto& [path, pixels] : loaded) {
+      if (held.count(path)) continue;
+      all += pixels;
+      if (ahead.count(path)) early += pixels;
+    }
+    for (const std::string& p : ahead) EXPECT_TRUE(loaded.count(p)) << p;
+    EXPECT_GT(early * 3, all) << early << " of " << all << " pixels ahead";
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -146,6 +147,47 @@ TEST(ChildByPath, FindsNodesByTheirNames) {
                         {"Z/B/C", nullptr}, {"A/B/C/D", nullptr}, {"C", nullptr}};
   for (const auto& k : cases) EXPECT_EQ(root->getChildByPath(k.path), k.expected) << k.path;
   EXPECT_EQ(root->findByName("C"), c.get());
+}
+
+} // namespace
+
+namespace {
+
+std::string orderOf(const Node& parent) {
+  std::string out;
+  for (const Node* n : parent.sortedChildren()) out += n->getName();
+  return out;
+}
+
+// The drawing order is kept between changes: every child that comes or
+// goes, and every change of z, shows in the next look at it.
+TEST(DrawingOrder, FollowsEveryChangeOfTheChildren) {
+  harness::Harness h;
+  auto parent = Node::create();
+  std::map<std::string, std::shared_ptr<Node>> kids;
+  for (const char* name : {"A", "B", "C", "D"}) {
+    kids[name] = Node::create();
+    kids[name]->setName(name);
+  }
+  parent->addChild(kids["A"]);
+  parent->addChild(kids["B"]);
+  parent->addChild(kids["C"], -1);
+  EXPECT_EQ(orderOf(*parent), "CAB");
+  kids["B"]->setLocalZOrder(-2);
+  EXPECT_EQ(orderOf(*parent), "BCA");
+  kids["C"]->setLocalZOrder(-2); // the same z as B, later: after it
+  EXPECT_EQ(orderOf(*parent), "BCA");
+  kids["B"]->setLocalZOrder(-2);
+  EXPECT_EQ(orderOf(*parent), "CBA");
+  parent->addChild(kids["D"], -5);
+  EXPECT_EQ(orderOf(*parent), "DCBA");
+  kids["C"]->removeFromParent();
+  EXPECT_EQ(orderOf(*parent), "DBA");
+  parent->removeAllChildren();
+  EXPECT_EQ(orderOf(*parent), "");
+  parent->addChild(kids["C"], 3);
+  parent->addChild(kids["A"], 1);
+  EXPECT_EQ(orderOf(*parent), "AC");
 }
 
 } // namespace

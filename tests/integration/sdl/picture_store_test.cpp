@@ -221,6 +221,36 @@ TEST_F(Pictures, ContentPicturesAreCheckedAtOnceAndDecodedForTheFrameThatDrawsTh
   EXPECT_EQ(said, 1);
 }
 
+// A popup parked beyond an edge until it slides in draws nothing: the frame
+// neither waits for its picture nor changes a pixel for it.
+TEST_F(Pictures, PicturesWhollyOutsideTheOutputWaitUntilTheyComeIntoIt) {
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  auto white = r->loadContentTexture(path("white.png"));
+  auto quad = r->loadContentTexture(path("quad.png"));
+  ASSERT_TRUE(white && quad);
+  eng::DrawCommand under = fullScreen(white->id);
+  auto at = [&](float x0, float y0, float x1, float y1) {
+    eng::DrawList list;
+    const eng::Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    list.addQuad(quad->id, eng::Blend::Normal, corners, 0, 0, 1, 1, {255, 255, 255}, 1);
+    return list.commands.front();
+  };
+  const eng::DrawCommand outside[] = {at(0, 960, 640, 1200), at(-300, 0, 0, 960),
+                                      at(640, 100, 900, 300), at(0, -500, 640, -1)};
+  for (const eng::DrawCommand& c : outside) {
+    r->renderFrame({&under, &c});
+    EXPECT_EQ(r->pixelAt(0, 0), kWhiteOpaque);
+    EXPECT_EQ(r->pixelAt(63, 95), kWhiteOpaque);
+  }
+  EXPECT_EQ(r->storeFigures().decoded, 1);
+  // Over the edge by a little: waited for and drawn.
+  eng::DrawCommand edge = at(-620, 0, 20, 960);
+  r->renderFrame({&under, &edge});
+  EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_EQ(r->pixelAt(0, 95), kWhiteOpaque); // the quad's white bottom right quarter
+  EXPECT_EQ(r->pixelAt(0, 0), kGreen);
+}
+
 TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
   for (const char* name : {"a.png", "b.png", "c.png"})
     writePicture(root_ / name, 16, 16, [](int, int) { return kRed; });
