@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include "engine/log.h"
+#include "platform/sdl/mixer_api.h"
 #include "platform/sdl/sound_check.h"
 
 #include <SDL.h>
@@ -13,6 +14,13 @@
 #include <vector>
 
 namespace sdl {
+
+namespace {
+// The mixer's functions; only called once `SdlAudio::create` found them.
+const MixerApi& mix() {
+  return *mixerApi();
+}
+} // namespace
 
 bool alsaHasADevice() {
   std::error_code ec;
@@ -54,7 +62,7 @@ namespace {
 // tried then; a driver that fails is quit at once only when that is cheap.
 bool openMixer(std::string& why) {
   auto open = [&why] {
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
     why = Mix_GetError();
     return false;
   };
@@ -92,56 +100,60 @@ bool openMixer(std::string& why) {
 } // namespace
 
 std::unique_ptr<eng::AudioBackend> SdlAudio::create(int channels) {
+  if (!mixerApi()) {
+    eng::log("audio: playing silently");
+    return eng::makeSilentAudio();
+  }
   std::string why;
   if (!openMixer(why)) {
     eng::log("%s: playing silently", why.c_str());
     return eng::makeSilentAudio();
   }
-  int decoders = Mix_Init(MIX_INIT_MP3);
+  int decoders = mix().Init(MIX_INIT_MP3);
   if (!(decoders & MIX_INIT_MP3)) eng::log("audio: no MP3 decoder (%s)", Mix_GetError());
-  Mix_AllocateChannels(std::max(1, channels));
+  mix().AllocateChannels(std::max(1, channels));
   return std::unique_ptr<eng::AudioBackend>(new SdlAudio);
 }
 
 SdlAudio::~SdlAudio() {
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
+  mix().HaltChannel(-1);
+  mix().HaltMusic();
+  if (music_) mix().FreeMusic(music_);
   for (auto& [path, e] : chunks_)
-    if (e.chunk) Mix_FreeChunk(e.chunk);
-  Mix_CloseAudio();
-  Mix_Quit();
+    if (e.chunk) mix().FreeChunk(e.chunk);
+  mix().CloseAudio();
+  mix().Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::playMusic(const std::string& path, bool loop) {
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
+  mix().HaltMusic();
+  if (music_) mix().FreeMusic(music_);
   music_ = nullptr;
   std::string why;
   if (!checkSoundFile(path, why)) {
     eng::logOnce("music:" + path, "music cannot be played: " + path + " (" + why + ")");
     return;
   }
-  music_ = Mix_LoadMUS(path.c_str());
+  music_ = mix().LoadMUS(path.c_str());
   if (!music_) {
     eng::logOnce("music:" + path, "music cannot be played: " + path + " (" + Mix_GetError() + ")");
     return;
   }
-  if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+  if (mix().PlayMusic(music_, loop ? -1 : 1) != 0)
     eng::logOnce("music-play:" + path,
                  "music cannot be played: " + path + " (" + Mix_GetError() + ")");
 }
 
 void SdlAudio::stopMusic() {
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
+  mix().HaltMusic();
+  if (music_) mix().FreeMusic(music_);
   music_ = nullptr;
 }
 
 void SdlAudio::setMusicVolume(float volume) {
   float v = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
-  Mix_VolumeMusic(int(std::lround(v * MIX_MAX_VOLUME)));
+  mix().VolumeMusic(int(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
@@ -156,7 +168,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
   Mix_Chunk* c = nullptr;
   if (!checkSoundFile(path, why))
     eng::log("sound cannot be played: %s (%s)", path.c_str(), why.c_str());
-  else if (!(c = Mix_LoadWAV(path.c_str())))
+  else if (!(c = mix().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)))
     eng::log("sound cannot be played: %s (%s)", path.c_str(), Mix_GetError());
   Effect& e = chunks_[path];
   e.chunk = c;
@@ -169,10 +181,10 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
 
 void SdlAudio::trimEffects() {
   if (chunkBytes_ <= kEffectBytesLimit) return;
-  const int channels = Mix_AllocateChannels(-1);
+  const int channels = mix().AllocateChannels(-1);
   auto playing = [&](Mix_Chunk* c) {
     for (int ch = 0; ch < channels; ++ch)
-      if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
+      if (mix().Playing(ch) && mix().GetChunk(ch) == c) return true;
     return false;
   };
   // The newest (about to be played) stays whatever its size.
@@ -185,7 +197,7 @@ void SdlAudio::trimEffects() {
       continue;
     }
     chunkBytes_ -= c->alen;
-    Mix_FreeChunk(c);
+    mix().FreeChunk(c);
     chunks_.erase(found);
     it = recent_.erase(it);
   }
@@ -194,24 +206,24 @@ void SdlAudio::trimEffects() {
 void SdlAudio::playEffect(const std::string& path, bool loop) {
   Mix_Chunk* c = chunk(path);
   if (!c) return;
-  if (Mix_PlayChannel(-1, c, loop ? -1 : 0) < 0)
+  if (mix().PlayChannelTimed(-1, c, loop ? -1 : 0, -1) < 0)
     eng::logOnce("sound-channels", std::string("no free sound channel: ") + Mix_GetError());
 }
 
 void SdlAudio::stopAllEffects() {
-  Mix_HaltChannel(-1);
+  mix().HaltChannel(-1);
 }
 
 bool SdlAudio::musicPlaying() const {
-  return Mix_PlayingMusic() != 0;
+  return mix().PlayingMusic() != 0;
 }
 
 float SdlAudio::musicVolume() const {
-  return float(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+  return float(mix().VolumeMusic(-1)) / MIX_MAX_VOLUME;
 }
 
 int SdlAudio::effectsPlaying() const {
-  return Mix_Playing(-1);
+  return mix().Playing(-1);
 }
 
 } // namespace sdl

@@ -76,7 +76,7 @@ if(LUMARELLE_FUZZ)
                    PkgConfig::DEFLATE)
   # Sound files through our header check, then SDL_mixer.
   lumarelle_fuzzer(fuzz_sound_header SOURCES ${FUZZ_DIR}/fuzz_sound_header.cpp
-                   ${CMAKE_SOURCE_DIR}/platform/sdl/sound_check.cpp LIBS PkgConfig::SDL2)
+                   ${CMAKE_SOURCE_DIR}/platform/sdl/sound_check.cpp LIBS PkgConfig::SDL2 PkgConfig::SDL2_MIXER)
   # The program's command line; the run library carries coverage for it.
   target_compile_options(lumarelle_run PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

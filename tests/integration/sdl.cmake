@@ -12,7 +12,7 @@ add_executable(sdl_integration_tests
   ${CMAKE_CURRENT_LIST_DIR}/sdl/window_test.cpp)
 # SDL2_image writes the test pictures and reads the captures back; libpng
 # writes pictures with chosen filters for the decoder's own path.
-target_link_libraries(sdl_integration_tests PRIVATE platform_sdl PkgConfig::SDL2_IMAGE harness
+target_link_libraries(sdl_integration_tests PRIVATE platform_sdl PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER harness
                       PkgConfig::PNG PkgConfig::DEFLATE GTest::gtest_main)
 # The tests choose SDL's offscreen video and dummy audio drivers themselves
 # (sdl_test_support.h): a discovered test takes only one environment variable.

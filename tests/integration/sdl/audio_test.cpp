@@ -1,6 +1,7 @@
 // SDL_mixer on the dummy audio driver: real decoding and channels, no sound.
 #include "sdl_test_support.h"
 
+#include "platform/sdl/mixer_api.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sound_check.h"
 
@@ -56,6 +57,26 @@ protected:
   std::mutex mutex_;
   std::vector<std::string> lines_;
 };
+
+// The game opens SDL_mixer itself when its sound starts: a machine without it,
+// or with a library that lacks a function the game calls, gets one line that
+// says which, and the game plays silently.
+TEST_F(AudioOnDummyDevice, AMixerLibraryThatCannotServeIsRefusedWithItsReason) {
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"libno-such-mixer.so.0", "libno-such-mixer.so.0"},
+               {"libm.so.6", "libm.so.6 has no Mix_OpenAudio"}};
+  for (const auto& c : cases) {
+    sdl::MixerApi table;
+    EXPECT_FALSE(sdl::loadMixer(c.file, table)) << c.file;
+    EXPECT_EQ(table.OpenAudio, nullptr) << c.file;
+    EXPECT_EQ(linesMentioning(std::string("SDL_mixer cannot be loaded (") + c.reason), 1) << c.file;
+  }
+  sdl::MixerApi table;
+  EXPECT_TRUE(sdl::loadMixer("libSDL2_mixer-2.0.so.0", table));
+  EXPECT_NE(table.VolumeMusic, nullptr);
+}
 
 TEST_F(AudioOnDummyDevice, EffectsPlayAndStopTogether) {
   auto backend = sdl::SdlAudio::create();
