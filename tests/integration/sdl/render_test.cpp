@@ -324,39 +324,48 @@ TEST_F(RenderDirector, CaptureWritesTheOutputSizedPicture) {
 // A captured frame is opaque everywhere, even where a see-through picture
 // was blended in (SDL's blending leaves less than 255 there), and its colours keep
 // their channels, at a size whose rows are no multiple of any block.
-TEST_F(RenderDirector, FrameIsOpaqueWithItsColoursInPlace) {
+// Each kind of drawing on its own (the OpenGL one runs without the leak
+// check, as every test that draws with Mesa does).
+class OpaqueFrame : public RenderDirector,
+                    public ::testing::WithParamInterface<sdl::OffscreenKind> {};
+
+TEST_P(OpaqueFrame, IsOpaqueWithItsColoursInPlace) {
   writePicture(root_ / "glass.png", 8, 8, [](int, int) { return sdl::Rgba{255, 255, 255, 128}; });
-  for (auto kind : {sdl::OffscreenKind::Software, sdl::OffscreenKind::OpenGl}) {
-    if (kind == sdl::OffscreenKind::OpenGl && !offscreenGlAvailable()) continue;
-    SCOPED_TRACE(kindName(kind));
-    const int w = 37, h = 23;
-    sdl::SdlRenderer* r = resetOffscreen(root_, w, h, kind);
-    ASSERT_NE(r, nullptr);
-    auto& d = Director::instance();
-    auto scene = plainScene({0, 0, 255});
-    auto red = eng::ColorLayer::create({255, 0, 0}, 255, {320, 960});
-    scene->addChild(red);
-    auto glass = sprite("glass.png", {0, 0}, 1, {0, 0});
-    glass->setScale(80, 60); // the lower half, over both colours
-    scene->addChild(glass);
-    d.runWithScene(scene);
-    d.renderNow();
-    ASSERT_EQ(r->drawingWith(), kindName(kind));
-    int seeThrough = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        sdl::Rgba c = r->pixelAt(x, y);
-        ASSERT_EQ(c.a, 255) << x << ", " << y;
-        seeThrough += y >= h / 2 + 1 && c.g > 100;
-      }
-    EXPECT_GT(seeThrough, 0);
-    EXPECT_PRED2(near, r->pixelAt(2, 2), kRed);
-    EXPECT_PRED2(near, r->pixelAt(w - 2, 2), kBlue);
-    EXPECT_PRED2(near, r->pixelAt(2, h - 2), (sdl::Rgba{255, 127, 127, 255}));
-    EXPECT_PRED2(near, r->pixelAt(w - 2, h - 2), (sdl::Rgba{127, 127, 255, 255}));
-    d.reset({});
-  }
+  const sdl::OffscreenKind kind = GetParam();
+  if (kind == sdl::OffscreenKind::OpenGl && !offscreenGlAvailable())
+    GTEST_SKIP() << "no OpenGL on the offscreen video driver";
+  const int w = 37, h = 23;
+  sdl::SdlRenderer* r = resetOffscreen(root_, w, h, kind);
+  ASSERT_NE(r, nullptr);
+  auto& d = Director::instance();
+  auto scene = plainScene({0, 0, 255});
+  auto red = eng::ColorLayer::create({255, 0, 0}, 255, {320, 960});
+  scene->addChild(red);
+  auto glass = sprite("glass.png", {0, 0}, 1, {0, 0});
+  glass->setScale(80, 60); // the lower half, over both colours
+  scene->addChild(glass);
+  d.runWithScene(scene);
+  d.renderNow();
+  ASSERT_EQ(r->drawingWith(), kindName(kind));
+  int seeThrough = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      sdl::Rgba c = r->pixelAt(x, y);
+      ASSERT_EQ(c.a, 255) << x << ", " << y;
+      seeThrough += y >= h / 2 + 1 && c.g > 100;
+    }
+  EXPECT_GT(seeThrough, 0);
+  EXPECT_PRED2(near, r->pixelAt(2, 2), kRed);
+  EXPECT_PRED2(near, r->pixelAt(w - 2, 2), kBlue);
+  EXPECT_PRED2(near, r->pixelAt(2, h - 2), (sdl::Rgba{255, 127, 127, 255}));
+  EXPECT_PRED2(near, r->pixelAt(w - 2, h - 2), (sdl::Rgba{127, 127, 255, 255}));
+  d.reset({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Render, OpaqueFrame,
+                         ::testing::Values(sdl::OffscreenKind::Software,
+                                           sdl::OffscreenKind::OpenGl),
+                         [](const auto& info) { return std::string(kindName(info.param)); });
 
 TEST_F(RenderDirector, CaptureIntoAMissingFolderReportsFailure) {
   resetOffscreen(root_, 64, 96);
