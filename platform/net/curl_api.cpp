@@ -1,12 +1,12 @@
 #include "platform/net/curl_api.h"
 
+#include "engine/late_library.h"
 #include "engine/log.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
-#include <type_traits>
 
 namespace curlnet {
 
@@ -30,28 +30,23 @@ void reportMissing(const std::string& why) {
 
 // Looks every function up; the name of the first one missing, or empty.
 std::string resolve(void* library, CurlApi& api) {
-  std::string missing;
-  auto need = [&](auto& slot, const char* name) {
-    if (!missing.empty()) return;
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
-    if (!slot) missing = name;
-  };
-  need(api.global_init, "curl_global_init");
-  need(api.easy_init, "curl_easy_init");
-  need(api.easy_cleanup, "curl_easy_cleanup");
-  need(api.easy_setopt, "curl_easy_setopt");
-  need(api.easy_getinfo, "curl_easy_getinfo");
-  need(api.easy_strerror, "curl_easy_strerror");
-  need(api.multi_init, "curl_multi_init");
-  need(api.multi_cleanup, "curl_multi_cleanup");
-  need(api.multi_setopt, "curl_multi_setopt");
-  need(api.multi_add_handle, "curl_multi_add_handle");
-  need(api.multi_remove_handle, "curl_multi_remove_handle");
-  need(api.multi_perform, "curl_multi_perform");
-  need(api.multi_poll, "curl_multi_poll");
-  need(api.multi_wakeup, "curl_multi_wakeup");
-  need(api.multi_info_read, "curl_multi_info_read");
-  return missing;
+  eng::FunctionLookup lookup([library](const char* name) { return ::dlsym(library, name); });
+  lookup.need(api.global_init, "curl_global_init");
+  lookup.need(api.easy_init, "curl_easy_init");
+  lookup.need(api.easy_cleanup, "curl_easy_cleanup");
+  lookup.need(api.easy_setopt, "curl_easy_setopt");
+  lookup.need(api.easy_getinfo, "curl_easy_getinfo");
+  lookup.need(api.easy_strerror, "curl_easy_strerror");
+  lookup.need(api.multi_init, "curl_multi_init");
+  lookup.need(api.multi_cleanup, "curl_multi_cleanup");
+  lookup.need(api.multi_setopt, "curl_multi_setopt");
+  lookup.need(api.multi_add_handle, "curl_multi_add_handle");
+  lookup.need(api.multi_remove_handle, "curl_multi_remove_handle");
+  lookup.need(api.multi_perform, "curl_multi_perform");
+  lookup.need(api.multi_poll, "curl_multi_poll");
+  lookup.need(api.multi_wakeup, "curl_multi_wakeup");
+  lookup.need(api.multi_info_read, "curl_multi_info_read");
+  return lookup.missing();
 }
 
 const CurlApi* load() {

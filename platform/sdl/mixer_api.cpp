@@ -1,12 +1,12 @@
 #include "platform/sdl/mixer_api.h"
 
+#include "engine/late_library.h"
 #include "engine/log.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
-#include <type_traits>
 
 namespace sdl {
 
@@ -16,30 +16,25 @@ constexpr const char* kDefaultLibrary = "libSDL2_mixer-2.0.so.0";
 
 // Looks every function up; the name of the first one missing, or empty.
 std::string resolve(void* library, MixerApi& api) {
-  std::string missing;
-  auto need = [&](auto& slot, const char* name) {
-    if (!missing.empty()) return;
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
-    if (!slot) missing = name;
-  };
-  need(api.OpenAudio, "Mix_OpenAudio");
-  need(api.CloseAudio, "Mix_CloseAudio");
-  need(api.Init, "Mix_Init");
-  need(api.Quit, "Mix_Quit");
-  need(api.AllocateChannels, "Mix_AllocateChannels");
-  need(api.LoadWAV_RW, "Mix_LoadWAV_RW");
-  need(api.FreeChunk, "Mix_FreeChunk");
-  need(api.PlayChannelTimed, "Mix_PlayChannelTimed");
-  need(api.HaltChannel, "Mix_HaltChannel");
-  need(api.Playing, "Mix_Playing");
-  need(api.GetChunk, "Mix_GetChunk");
-  need(api.LoadMUS, "Mix_LoadMUS");
-  need(api.FreeMusic, "Mix_FreeMusic");
-  need(api.PlayMusic, "Mix_PlayMusic");
-  need(api.HaltMusic, "Mix_HaltMusic");
-  need(api.PlayingMusic, "Mix_PlayingMusic");
-  need(api.VolumeMusic, "Mix_VolumeMusic");
-  return missing;
+  eng::FunctionLookup lookup([library](const char* name) { return ::dlsym(library, name); });
+  lookup.need(api.OpenAudio, "Mix_OpenAudio");
+  lookup.need(api.CloseAudio, "Mix_CloseAudio");
+  lookup.need(api.Init, "Mix_Init");
+  lookup.need(api.Quit, "Mix_Quit");
+  lookup.need(api.AllocateChannels, "Mix_AllocateChannels");
+  lookup.need(api.LoadWAV_RW, "Mix_LoadWAV_RW");
+  lookup.need(api.FreeChunk, "Mix_FreeChunk");
+  lookup.need(api.PlayChannelTimed, "Mix_PlayChannelTimed");
+  lookup.need(api.HaltChannel, "Mix_HaltChannel");
+  lookup.need(api.Playing, "Mix_Playing");
+  lookup.need(api.GetChunk, "Mix_GetChunk");
+  lookup.need(api.LoadMUS, "Mix_LoadMUS");
+  lookup.need(api.FreeMusic, "Mix_FreeMusic");
+  lookup.need(api.PlayMusic, "Mix_PlayMusic");
+  lookup.need(api.HaltMusic, "Mix_HaltMusic");
+  lookup.need(api.PlayingMusic, "Mix_PlayingMusic");
+  lookup.need(api.VolumeMusic, "Mix_VolumeMusic");
+  return lookup.missing();
 }
 
 } // namespace

@@ -162,23 +162,30 @@ def unguided_steps(records):
     return faults
 
 
-def hands_on_faces(records):
-    """Hint hands drawn over a face: each `hint` record of a hand as it shows
-    or moves carries the box the hand draws (`hand`) and the boxes of the
-    faces on stage (`faces`, the characters' unseen "face" marks). Returns one
-    line per hand that covers a face."""
-    faults = []
+def shown_hands(records):
+    """The `hint` records of a hand as it shows or moves, each with the screen
+    it shows on."""
     screen = "?"
     for r in records:
         ev = r.get("event")
         if ev == "scene" and r.get("phase") == "enter":
             screen = r.get("name", screen)
         elif ev == "hint" and r.get("shown") and r.get("hand"):
-            hand = r["hand"]
-            for face in r.get("faces") or []:
-                if overlaps(hand, face):
-                    faults.append("%s: the %s hint hand %s at %.2f s covers the face %s" %
-                                  (screen, r.get("source", "?"), hand, r.get("t", 0), face))
+            yield screen, r
+
+
+def hands_on_faces(records):
+    """Hint hands drawn over a face: each `hint` record of a hand as it shows
+    or moves carries the box the hand draws (`hand`) and the boxes of the
+    faces on stage (`faces`, the characters' unseen "face" marks). Returns one
+    line per hand that covers a face."""
+    faults = []
+    for screen, r in shown_hands(records):
+        hand = r["hand"]
+        for face in r.get("faces") or []:
+            if overlaps(hand, face):
+                faults.append("%s: the %s hint hand %s at %.2f s covers the face %s" %
+                              (screen, r.get("source", "?"), hand, r.get("t", 0), face))
     return faults
 
 
@@ -191,23 +198,18 @@ def hands_on_numbers(records):
     what the hand points at. Only the fingertip may touch it. Returns one
     line per hand that covers one."""
     faults = []
-    screen = "?"
-    for r in records:
-        ev = r.get("event")
-        if ev == "scene" and r.get("phase") == "enter":
-            screen = r.get("name", screen)
-        elif ev == "hint" and r.get("shown") and r.get("hand"):
-            pointed = r.get("box") or [0, 0, 0, 0]
-            parts = [("palm", r["hand"])] + ([("finger", r["finger"])] if r.get("finger") else [])
-            for number in r.get("numbers") or []:
-                if not overlaps(number, pointed):
-                    continue
-                for part, box in parts:
-                    if overlaps(box, number):
-                        line = ("%s: the %s hint hand's %s %s covers the number %s of what it "
-                                "points at" % (screen, r.get("source", "?"), part, box, number))
-                        if line not in faults:
-                            faults.append(line)
+    for screen, r in shown_hands(records):
+        pointed = r.get("box") or [0, 0, 0, 0]
+        parts = [("palm", r["hand"])] + ([("finger", r["finger"])] if r.get("finger") else [])
+        for number in r.get("numbers") or []:
+            if not overlaps(number, pointed):
+                continue
+            for part, box in parts:
+                if overlaps(box, number):
+                    line = ("%s: the %s hint hand's %s %s covers the number %s of what it "
+                            "points at" % (screen, r.get("source", "?"), part, box, number))
+                    if line not in faults:
+                        faults.append(line)
     return faults
 
 
