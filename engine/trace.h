@@ -65,6 +65,9 @@ public:
   void emit(const std::string& event,
             std::initializer_list<std::pair<std::string, TraceValue>> fields = {});
   void emit(TraceRecord record);
+  // Whether a record goes anywhere (a file, the memory, an observer): a
+  // record that costs work to put together is skipped when none does.
+  bool active() const { return file_ || recording_ || observer_; }
 
 private:
   std::FILE* file_ = nullptr;

@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-class Music;
-namespace eng {
-class Node;
-class ParticleSystem;
-} // namespace eng
-
 // Runs a timeline file on a node and keeps it where rows can name it by the
 // node's path (the level's attachTimeline).
 using AttachTimeline = std::function<eng::TimelinePtr(eng::Node*, const std::string&)>;

@@ -84,6 +84,7 @@ std::vector<eng::Rect> marksOnStage(const eng::Node* layer, const std::string& n
 
 void traceShownHand(const eng::Node* layer, const eng::Rect& box, const std::string& source,
                     const eng::Node* hand) {
+  if (!eng::Trace::instance().active()) return; // the boxes and marks cost a walk of the stage
   eng::trace("hint", {{"box", eng::rectJson(box)},
                       {"source", source},
                       {"shown", true},
