@@ -21,6 +21,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<Eve
   l->registered_ = true;
   l->order_ = ++nextOrder_;
   listeners_.push_back(std::move(l));
+  dropOrder();
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(std::shared_ptr<EventListener> l,
@@ -31,6 +32,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(std::shared_ptr<EventLis
   l->registered_ = true;
   l->order_ = ++nextOrder_;
   listeners_.push_back(std::move(l));
+  dropOrder();
 }
 
 void EventDispatcher::removeEventListener(EventListener* l) {
@@ -39,15 +41,18 @@ void EventDispatcher::removeEventListener(EventListener* l) {
   if (it == listeners_.end()) return;
   // Released only once the list is consistent again: a handler may hold the
   // last reference to a node, whose release removes that node's listeners.
+  auto order = std::move(order_);
   auto gone = std::move(*it);
   gone->registered_ = false;
   listeners_.erase(it);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
+  std::shared_ptr<const Order> order;
   std::vector<std::shared_ptr<EventListener>> gone;
   for (auto it = listeners_.begin(); it != listeners_.end();) {
     if ((*it)->node_ == node) {
+      if (!order) order = std::move(order_);
       (*it)->registered_ = false;
       gone.push_back(std::move(*it));
       it = listeners_.erase(it);
@@ -58,6 +63,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 }
 
 void EventDispatcher::removeAllEventListeners() {
+  auto order = std::move(order_);
   auto gone = std::move(listeners_);
   listeners_.clear();
   for (auto& l : gone) l->registered_ = false;
@@ -95,7 +101,19 @@ void visitOrder(Node* n, const std::vector<const Node*>& nodes, std::vector<Plac
 }
 } // namespace
 
-std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() const {
+std::shared_ptr<const EventDispatcher::Order> EventDispatcher::listenersInOrder() const {
+  const Node* scene = Director::instance().getRunningScene();
+  if (!order_ || orderScene_ != scene || orderStage_ != Node::orderChanges() ||
+      orderSwitches_ != EventListener::switches_) {
+    order_ = std::make_shared<const Order>(sortListeners());
+    orderScene_ = scene;
+    orderStage_ = Node::orderChanges();
+    orderSwitches_ = EventListener::switches_;
+  }
+  return order_;
+}
+
+EventDispatcher::Order EventDispatcher::sortListeners() const {
   std::vector<const Node*> nodes;
   for (auto& l : listeners_)
     if (l->enabled_ && l->node_) nodes.push_back(l->node_);
@@ -132,7 +150,7 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
     if (oa.visit != ob.visit) return oa.visit > ob.visit;
     return a->order_ > b->order_; // the later listener of a node first
   });
-  std::vector<std::shared_ptr<EventListener>> all;
+  Order all;
   all.reserve(listeners_.size());
   all.insert(all.end(), neg.begin(), neg.end());
   all.insert(all.end(), graph.begin(), graph.end());
@@ -143,7 +161,8 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::listenersInOrder() 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   if (!touchEnabled_ && phase == TouchPhase::Began) return;
   if (phase == TouchPhase::Began) {
-    for (auto& base : listenersInOrder()) {
+    const auto order = listenersInOrder();
+    for (auto& base : *order) {
       auto l = std::dynamic_pointer_cast<TouchListener>(base);
       if (!l || !l->registered_ || !l->onTouchBegan) continue;
       bool claimed = l->onTouchBegan(touch);
@@ -162,7 +181,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
     return l && l->claimed.count(touch.id);
   };
   if (std::none_of(listeners_.begin(), listeners_.end(), claimant)) return;
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<TouchListener>(base);
     if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
     if (phase != TouchPhase::Moved) l->claimed.erase(touch.id);
@@ -186,7 +206,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<KeyListener>(base);
     if (!l || !l->registered_) continue;
     // Decided as the key comes: a handler that closes its own board (and
@@ -199,7 +220,8 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::dispatchAcceleration(double x, double y, double z) {
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<AccelerationListener>(base);
     if (l && l->registered_ && l->onAcceleration) l->onAcceleration(x, y, z);
   }
@@ -207,7 +229,8 @@ void EventDispatcher::dispatchAcceleration(double x, double y, double z) {
 
 bool EventDispatcher::dispatchContactBegin(PhysicsContact& c) {
   bool ok = true;
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<ContactListener>(base);
     if (l && l->registered_ && l->onContactBegin) ok = l->onContactBegin(c) && ok;
   }
@@ -216,7 +239,8 @@ bool EventDispatcher::dispatchContactBegin(PhysicsContact& c) {
 
 bool EventDispatcher::dispatchContactPreSolve(PhysicsContact& c) {
   bool ok = true;
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<ContactListener>(base);
     if (l && l->registered_ && l->onContactPreSolve) ok = l->onContactPreSolve(c) && ok;
   }
@@ -224,7 +248,8 @@ bool EventDispatcher::dispatchContactPreSolve(PhysicsContact& c) {
 }
 
 void EventDispatcher::dispatchContactPostSolve(PhysicsContact& c) {
-  for (auto& base : listenersInOrder()) {
+  const auto order = listenersInOrder();
+  for (auto& base : *order) {
     auto l = std::dynamic_pointer_cast<ContactListener>(base);
     if (l && l->registered_ && l->onContactPostSolve) l->onContactPostSolve(c);
   }

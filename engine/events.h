@@ -44,7 +44,10 @@ public:
   bool isRegistered() const { return registered_; }
   Node* getNode() const { return node_; }
   int getFixedPriority() const { return fixedPriority_; }
-  void setEnabled(bool e) { enabled_ = e; }
+  void setEnabled(bool e) {
+    if (e != enabled_) ++switches_;
+    enabled_ = e;
+  }
   bool isEnabled() const { return enabled_; }
 
 private:
@@ -54,6 +57,7 @@ private:
   Node* node_ = nullptr; // scene-graph priority when set
   int fixedPriority_ = 0;
   unsigned long order_ = 0;
+  static inline unsigned long switches_ = 0; // listeners switched on or off, all told
 };
 
 class TouchListener : public EventListener {
@@ -126,15 +130,26 @@ public:
   template <class T> std::vector<std::shared_ptr<T>> ordered() const;
 
 private:
-  std::vector<std::shared_ptr<EventListener>> listenersInOrder() const;
+  using Order = std::vector<std::shared_ptr<EventListener>>;
+  // The dispatch order, worked out again only once a listener, the running
+  // scene or the stage's order has changed since. Held by each dispatch, so
+  // a handler that changes the listeners leaves the order it walks whole.
+  std::shared_ptr<const Order> listenersInOrder() const;
+  Order sortListeners() const;
+  // Forgets the order (a listener came or went): it holds its listeners.
+  void dropOrder() { order_.reset(); }
   std::vector<std::shared_ptr<EventListener>> listeners_;
+  mutable std::shared_ptr<const Order> order_;
+  mutable const Node* orderScene_ = nullptr;
+  mutable unsigned long orderStage_ = 0, orderSwitches_ = 0;
   unsigned long nextOrder_ = 0;
   bool touchEnabled_ = true;
 };
 
 template <class T> std::vector<std::shared_ptr<T>> EventDispatcher::ordered() const {
   std::vector<std::shared_ptr<T>> out;
-  for (auto& l : listenersInOrder())
+  const auto order = listenersInOrder();
+  for (auto& l : *order)
     if (auto t = std::dynamic_pointer_cast<T>(l)) out.push_back(t);
   return out;
 }

@@ -49,6 +49,7 @@ void Node::addChild(std::shared_ptr<Node> child, int localZ) {
   children_.push_back(child);
   sortedFresh_ = false;
   ++stageChanges_;
+  ++orderChanges_;
   if (running_) {
     child->onEnter();
     if (transitionDone_) child->onEnterTransitionDidFinish();
@@ -72,6 +73,7 @@ void Node::removeChild(Node* child) {
   children_.erase(it);
   sortedFresh_ = false;
   ++stageChanges_;
+  ++orderChanges_;
   if (keep->running_) {
     keep->onExitTransitionDidStart();
     keep->onExit();
@@ -84,6 +86,7 @@ void Node::removeAllChildren() {
   children_.clear();
   sortedFresh_ = false;
   ++stageChanges_;
+  ++orderChanges_;
   for (auto& c : old) {
     if (c->running_) {
       c->onExitTransitionDidStart();
@@ -128,6 +131,7 @@ void Node::setOpacity(int opacity) {
 void Node::setLocalZOrder(int z) {
   localZ_ = z;
   arrival_ = ++gArrival;
+  ++orderChanges_;
   if (parent_) parent_->sortedFresh_ = false;
 }
 
@@ -233,6 +237,7 @@ void Node::stepActions(double dt) {
 void Node::onEnter() {
   running_ = true;
   ++stageChanges_;
+  ++orderChanges_;
   transitionDone_ = false;
   auto kids = children_;
   for (auto& c : kids)
@@ -254,6 +259,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
   running_ = false;
   ++stageChanges_;
+  ++orderChanges_;
   transitionDone_ = false;
   auto kids = children_;
   for (auto& c : kids) c->onExit();

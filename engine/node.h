@@ -92,7 +92,10 @@ public:
   bool isVisible() const { return visible_; }
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return localZ_; }
-  void setGlobalZOrder(double z) { globalZ_ = z; }
+  void setGlobalZOrder(double z) {
+    if (z != globalZ_) ++orderChanges_;
+    globalZ_ = z;
+  }
   double getGlobalZOrder() const { return globalZ_; }
 
   // ---- transforms
@@ -131,6 +134,11 @@ public:
   // action, an update or a physics body. Lists built from the stage stay
   // good while it stands still.
   static unsigned long stageChanges() { return stageChanges_; }
+  // Counts the changes that matter to the order in which the stage is drawn
+  // and touched: a child added or removed, a z changed, a node entering or
+  // leaving the stage. An order worked out from the stage stays good while
+  // this stands still.
+  static unsigned long orderChanges() { return orderChanges_; }
   virtual void onEnter();
   virtual void onEnterTransitionDidFinish();
   virtual void onExitTransitionDidStart();
@@ -176,6 +184,7 @@ private:
   bool updateScheduled_ = false;
   long freshFrame_ = -1; // the frame in which actions were last added while stepping
   static inline unsigned long stageChanges_ = 0;
+  static inline unsigned long orderChanges_ = 0;
 };
 
 // A picture, or a part of one (a texture rectangle in picture pixels, top-left

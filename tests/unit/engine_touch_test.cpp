@@ -207,6 +207,80 @@ const OrderCase kOrderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, TouchOrder, ::testing::ValuesIn(kOrderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The order worked out for one touch serves the next ones only while nothing
+// that decides it has changed in between.
+using Probes = std::map<std::string, std::shared_ptr<TouchListener>>;
+struct ReorderCase {
+  const char* name;
+  std::function<void(Stage&, Log&, Probes&)> change; // A (z 1) is in front of B (z 0)
+  Log began;
+};
+void PrintTo(const ReorderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TouchReorder : public ::testing::TestWithParam<ReorderCase> {};
+
+TEST_P(TouchReorder, TheNextTouchSeesTheChange) {
+  Stage s;
+  Log log;
+  s.add("Layer", "A", 1);
+  s.add("Layer", "B", 0);
+  s.add("Layer", "Holder", -1);
+  Probes probes;
+  for (auto* n : {"A", "B"}) {
+    probes[n] = probe(n, log, false);
+    dispatcher().addEventListenerWithSceneGraphPriority(probes[n], s.nodes.at(n));
+  }
+  s.h.touchBegin({10, 10});
+  s.h.step();
+  ASSERT_EQ(log, (Log{"A:began", "B:began"}));
+  GetParam().change(s, log, probes);
+  log.clear();
+  s.h.touchEnd({10, 10});
+  s.h.touchBegin({10, 10});
+  s.h.step();
+  EXPECT_EQ(log, GetParam().began);
+}
+
+const ReorderCase kReorderCases[] = {
+    {"NothingChanged", [](Stage&, Log&, Probes&) {}, {"A:began", "B:began"}},
+    {"LocalZ",
+     [](Stage& s, Log&, Probes&) { s.nodes["B"]->setLocalZOrder(2); },
+     {"B:began", "A:began"}},
+    {"GlobalZ",
+     [](Stage& s, Log&, Probes&) { s.nodes["B"]->setGlobalZOrder(1); },
+     {"B:began", "A:began"}},
+    {"ListenerSwitchedOff",
+     [](Stage&, Log&, Probes& p) { p["A"]->setEnabled(false); },
+     {"B:began"}},
+    {"NodeLeftTheStage",
+     [](Stage& s, Log&, Probes&) {
+       s.kept.push_back(s.nodes["A"]->shared_from_this());
+       s.nodes["A"]->removeFromParent();
+     },
+     {"B:began"}},
+    {"NodeMovedUnderAParentBehind",
+     [](Stage& s, Log&, Probes&) {
+       auto a = s.nodes["A"]->shared_from_this();
+       a->removeFromParent();
+       s.nodes["Holder"]->addChild(a);
+     },
+     {"B:began", "A:began"}},
+    {"ListenerAdded",
+     [](Stage& s, Log& log, Probes&) {
+       s.add("Layer", "C", 5);
+       onNode(s, log, "C");
+     },
+     {"C:began", "A:began", "B:began"}},
+    {"ListenerRemoved",
+     [](Stage& s, Log&, Probes&) { dispatcher().removeEventListenersForTarget(s.nodes["A"]); },
+     {"B:began"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TouchReorder, ::testing::ValuesIn(kReorderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------ claiming, swallowing
 
 TEST(TouchClaim, OnlyClaimantsGetMovesAndEnds) {
