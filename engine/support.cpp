@@ -150,6 +150,8 @@ void Trace::closeFile() {
 
 void Trace::emit(const std::string& event,
                  std::initializer_list<std::pair<std::string, TraceValue>> fields) {
+  // Nothing is copied for a record that goes nowhere (most runs).
+  if (!active()) return;
   TraceRecord r;
   r.event = event;
   r.fields.assign(fields.begin(), fields.end());
