@@ -197,6 +197,7 @@ void stepFor(double seconds, double step = kStep) {
 // frames of half a second: each wait still ends and each call still runs,
 // in order, in a fifth of the frames.
 constexpr double kWaitStep = 0.5;
+constexpr double kTapStep = 0.2;
 
 } // namespace
 
@@ -281,11 +282,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host->addChild(exitMenu::createExitMenu(nullptr, host.get()), 100);
   stepFor(2.5, kWaitStep);
   if (in.on(7)) {
-    // Taps across the screen, the way a child tries every part of it.
+    // Taps across the screen, the way a child tries every part of it, one
+    // every fifth of a second. The panels act as a finger comes down and
+    // claim no touch, so a tap's lift is its own business: it comes in the
+    // same frame, and the panels play on for one frame of the fifth.
+    d.setAnimationInterval(kTapStep);
     for (float y = 60; y < 960; y += 150)
       for (float x = 60; x < 640; x += 130) {
         d.queueTouch(eng::TouchPhase::Began, 1, {x, y});
-        d.stepFrame();
         d.queueTouch(eng::TouchPhase::Ended, 1, {x, y});
         d.stepFrame();
       }
