@@ -74,7 +74,7 @@ def build(ctx):
     hand0, star0 = HINTS[0]
     bg = csb.sprite("bg", "selection/map.png", position=(W / 2, H / 2), z=-1, children=[
         csb.sprite(f"Dolphin{i + 1}", "selectionData/Dolphin/1.png", position=p,
-                   scale=DOLPHIN_SCALE[i])
+                   anchor=DOLPHIN_ANCHOR, scale=DOLPHIN_SCALE[i])
         for i, p in enumerate(DOLPHIN_SPOTS)])
     kids = [bg,
             csb.file_node("BallonBg", "SelectionBollonAni.csb", position=(0, 0), anchor=(0, 0)),
@@ -281,16 +281,28 @@ def dolphin_sprite():
     return c.image()
 
 
+# One jump's frames: the sea line lies WATER below the top of the old
+# 170 x 150 frame; the dolphin rises up to 29 above that frame's top and its
+# rings spread 24 past its sides, so each frame has room round it. The
+# sprite's anchor keeps the sea line where it always was.
+DOLPHIN_FRAME = (170, 150)
+DOLPHIN_ROOM = (28, 36)   # added left and right, and above
+DOLPHIN_SIZE = (DOLPHIN_FRAME[0] + 2 * DOLPHIN_ROOM[0], DOLPHIN_FRAME[1] + DOLPHIN_ROOM[1])
+DOLPHIN_ANCHOR = (0.5, DOLPHIN_FRAME[1] / 2 / DOLPHIN_SIZE[1])
+
+
 def dolphin_frames(ctx):
     """24 frames of one jump: up out of the water, over, and back in; frame 1
     and 24 are calm water, so the still picture shows nothing odd."""
-    fw, fh, water = 170, 150, 118
+    fw, fh = DOLPHIN_SIZE
+    ox, oy = DOLPHIN_ROOM
+    water = oy + 118
     sprite = dolphin_sprite()
     for i in range(1, 25):
         t = (i - 3) / 18   # 0..1 while in the air (frames 3..21)
         frame = Image.new("RGBA", (fw, fh))
         if 0 <= t <= 1:
-            x = 30 + 110 * t
+            x = ox + 30 + 110 * t
             y = water - 10 - 95 * math.sin(math.pi * t)
             slope = -95 * math.pi * math.cos(math.pi * t) / 110
             ang = math.degrees(math.atan(slope))
@@ -303,16 +315,17 @@ def dolphin_frames(ctx):
                     px[xx, yy] = (0, 0, 0, 0)
         c = Canvas(fw, fh)
         c.paste(frame, 0, 0)
-        for cx, start in ((30, 3), (140, 21)):
-            k = i - start
-            if -2 <= k <= 5:
+        # Rings and drops where it leaves the water and, two frames apart
+        # each, where it dives back, done by the last frame.
+        for cx, k in ((ox + 30, i - 3), (ox + 140, 2 * (i - 21))):
+            if -2 <= k <= 5 and 1 < i < 24:
                 rad = 12 + 6 * (k + 2)
                 c.ellipse((cx - rad, water - 6, cx + rad, water + 6), None, art.WHITE, 3)
                 if 0 <= k <= 3:
                     for dx in (-14, 0, 14):
                         c.circle(cx + dx, water - 12 - 8 * k + abs(dx) * 0.3, 4,
                                  (255, 255, 255, 230), None)
-        c.ellipse((70, water - 3, 100, water + 3), None, (255, 255, 255, 150), 2)
+        c.ellipse((ox + 70, water - 3, ox + 100, water + 3), None, (255, 255, 255, 150), 2)
         ctx.picture(f"selectionData/Dolphin/{i}.png", c.image())
 
 
