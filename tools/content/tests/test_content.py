@@ -231,6 +231,20 @@ class Pack(unittest.TestCase):
                         if other != n:
                             self.assertFalse(meets(arrow, obox), f"arrow {arrow} on btn{other}")
 
+    def test_the_map_dolphins_jump_clear_of_their_frames_edges(self):
+        """Nothing of a jump frame touches its picture's edge (a dolphin or a
+        ring cut straight), and the first and last frames, which stand still
+        between jumps, are calm water alike."""
+        frames = [self.pack.picture(f"selectionData/Dolphin/{i}.png") for i in range(1, 25)]
+        for i, im in enumerate(frames, start=1):
+            with self.subTest(frame=i):
+                alpha = im.getchannel("A")
+                w, h = im.size
+                edges = [alpha.crop(b).getextrema()[1]
+                         for b in ((0, 0, w, 1), (0, h - 1, w, h), (0, 0, 1, h), (w - 1, 0, w, h))]
+                self.assertEqual(edges, [0, 0, 0, 0], "drawn up to an edge (top, bottom, left, right)")
+        self.assertEqual(frames[0].tobytes(), frames[-1].tobytes())
+
 
 class Marks(unittest.TestCase):
     """The unseen "face" and "number" marks the game traces for the content
