@@ -36,6 +36,9 @@ eng::ParticleSystem* addStoppedParticles(eng::Node* layer, const std::string& fi
 bool LevelBase::initLevel(eng::PhysicsWorld* world) {
   auto& d = eng::Director::instance();
   d.textures().removeAllTextures();
+  // A level with a photo button is photographed: the renderer may get ready
+  // for that while the level is built and played.
+  if (layout_.photoButton && d.renderer()) d.renderer()->prepareForCapture();
   busy_ = false;
   setPhyWorld(world);
 
