@@ -161,10 +161,12 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
     auto* l = dynamic_cast<TouchListener*>(base.get());
     return l && l->claimed.count(touch.id);
   };
-  if (std::none_of(listeners_.begin(), listeners_.end(), claimant)) return;
-  for (auto& base : listenersInOrder()) {
-    auto l = std::dynamic_pointer_cast<TouchListener>(base);
-    if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
+  std::shared_ptr<EventListener> only;
+  int claimants = 0;
+  for (auto& l : listeners_)
+    if (claimant(l)) only = l, ++claimants;
+  if (claimants == 0) return;
+  auto deliver = [&](const std::shared_ptr<TouchListener>& l) {
     if (phase != TouchPhase::Moved) l->claimed.erase(touch.id);
     switch (phase) {
     case TouchPhase::Moved:
@@ -182,6 +184,26 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
     default:
       break;
     }
+  };
+  if (claimants == 1) {
+    // One claimant (a drag, mostly): it needs no order, only to be among
+    // the listeners the order would hold (enabled, and on the running
+    // scene's stage if it belongs to a node).
+    if (!only->enabled_) return;
+    if (const Node* n = only->node_) {
+      const Scene* scene = Director::instance().getRunningScene();
+      const Node* up = n;
+      while (up && up != scene) up = up->getParent();
+      if (!up || !scene || !n->isRunning()) return;
+    }
+    auto l = std::static_pointer_cast<TouchListener>(only); // a claimant is one
+    if (l->registered_) deliver(l);
+    return;
+  }
+  for (auto& base : listenersInOrder()) {
+    auto l = std::dynamic_pointer_cast<TouchListener>(base);
+    if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
+    deliver(l);
   }
 }
 
