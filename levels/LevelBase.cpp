@@ -142,6 +142,10 @@ void LevelBase::LoadButton() {
   frame->setVisible(false);
   addChild(frame, 20);
   photoFrame_ = frame.get();
+  // In every photo, it may be decoded while the level plays.
+  if (auto* r = eng::Director::instance().renderer();
+      r && layout_.photoButton && frame->getTexture())
+    r->prepareForCapture({frame->getTexture()->id});
   if (layout_.completionEffect) buildCompletionEffect();
   // The advertising loading screen covers the level's first seconds.
   loadInterAd(this, nullptr);

@@ -456,12 +456,17 @@ void SdlRenderer::collectPrefetched() {
   }
 }
 
-void SdlRenderer::prepareForCapture() {
+void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
   // Offscreen, SDL2 is opened for the first captured frame: a capture on its
-  // way has it opened on a thread meanwhile. (Decoding the pictures in use
-  // ahead too was measured: the capture took as long, for a third more CPU
-  // time, as most of them are not in the photo.)
-  if (offscreen_ && !renderer_) openSdlAhead();
+  // way has it opened on a thread meanwhile, and what it draws for sure is
+  // decoded meanwhile too. (Decoding every picture in use ahead was
+  // measured: the capture took as long, for a third more CPU time, as most
+  // of them are not in the photo.)
+  if (!offscreen_) return;
+  if (!renderer_) openSdlAhead();
+  for (int id : pictures)
+    if (auto it = byId_.find(id); it != byId_.end() && it->second->state == Picture::Pending)
+      submit(*it->second);
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
@@ -775,8 +780,14 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
         !whollyOutside(*cmd, sx, sy, float(pixelWidth()), outH))
       firsts.push_back(it->second.get());
   }
-  if (firsts.size() > 1)
+  if (firsts.size() > 1) {
+    // The largest first: the frame then waits for about the largest, not for
+    // one that came last to a busy worker.
+    std::stable_sort(firsts.begin(), firsts.end(), [](const Picture* a, const Picture* b) {
+      return std::int64_t(a->width) * a->height > std::int64_t(b->width) * b->height;
+    });
     for (Picture* p : firsts) submit(*p);
+  }
   for (Picture* p : firsts) resolve(*p);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

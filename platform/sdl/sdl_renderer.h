@@ -92,8 +92,9 @@ public:
   std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override;
   void prefetch(const std::vector<std::string>& paths) override;
   bool decodesAhead() const override { return !offscreen_; }
-  // Offscreen: SDL2 is opened on a thread (sdl_api.h).
-  void prepareForCapture() override;
+  // Offscreen: SDL2 is opened on a thread (sdl_api.h) and the pictures named
+  // are decoded on the workers.
+  void prepareForCapture(const std::vector<int>& pictures = {}) override;
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;
