@@ -57,7 +57,13 @@ public:
   // Depth-first search of the whole subtree (this node excluded).
   Node* findByName(const std::string& name) const;
   const std::string& getName() const { return name_; }
-  void setName(const std::string& name) { name_ = name; }
+  // A new name is a change of the stage: lookups by path may find another
+  // node.
+  void setName(const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    ++stageChanges_;
+  }
   int getTag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
   std::weak_ptr<Node> handle() { return weak_from_this(); }
@@ -130,8 +136,8 @@ public:
   // ---- stage lifecycle
   bool isRunning() const { return running_; }
   // Counts the changes that matter to what the engine steps each frame: a
-  // node added, removed, entering or leaving the stage, given its first
-  // action, an update or a physics body. Lists built from the stage stay
+  // node added, removed, renamed, entering or leaving the stage, given its
+  // first action, an update or a physics body. Lists built from the stage stay
   // good while it stands still.
   static unsigned long stageChanges() { return stageChanges_; }
   // Counts the changes that matter to the order in which the stage is drawn

@@ -82,6 +82,16 @@ void PhysicsWorld::collect(Node* node, std::vector<PhysicsBody*>& out) {
 }
 
 void PhysicsWorld::step(double dt) {
+  // New bodies come only with a change to the stage (a node or a body
+  // added): while it stands still, the walk over it finds none.
+  if (Node::stageChanges() != collectedAt_) {
+    collectedAt_ = Node::stageChanges();
+    joinNewBodies();
+  }
+  impl_->world.Step(float(dt), 8, 3);
+}
+
+void PhysicsWorld::joinNewBodies() {
   std::vector<PhysicsBody*> found;
   collect(scene_, found);
   for (auto* b : found) {
@@ -109,7 +119,6 @@ void PhysicsWorld::step(double dt) {
     b->world_ = this;
     impl_->bodies.push_back(b);
   }
-  impl_->world.Step(float(dt), 8, 3);
 }
 
 } // namespace eng

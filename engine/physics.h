@@ -51,7 +51,9 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Scene* scene_;
+  unsigned long collectedAt_ = ~0ul; // Node::stageChanges() at the last walk
   void collect(Node* node, std::vector<PhysicsBody*>& out);
+  void joinNewBodies();
 };
 
 } // namespace eng

@@ -73,6 +73,11 @@ public:
   // Whether prefetch does anything here: a screen need not read ahead what
   // the renderer would not decode ahead.
   virtual bool decodesAhead() const { return false; }
+  // A capture is coming (a screen with a photo button is up): a renderer
+  // that draws only for captures may get ready for it now, off the main
+  // thread, so that the capture itself waits less; `pictures` (texture ids)
+  // are drawn in it for sure. Runs that never capture never call it.
+  virtual void prepareForCapture(const std::vector<int>& /*pictures*/ = {}) {}
   virtual void releaseTexture(int id) = 0;
   // Draws one frame: clears to black, draws the commands in order, presents.
   virtual void renderFrame(const std::vector<const DrawCommand*>& commands) = 0;

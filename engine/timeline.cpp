@@ -39,13 +39,13 @@ void Timeline::gotoFrameAndPlay(int start, int end, bool loop) {
   loop_ = loop;
   frame_ = start_;
   playing_ = true;
-  if (node_) applyFrame(*data_, node_, start_);
+  if (node_) applyFrame(*data_, node_, start_, &found_);
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
   playing_ = false;
   frame_ = std::max(0, frame);
-  if (node_) applyFrame(*data_, node_, int(frame_));
+  if (node_) applyFrame(*data_, node_, int(frame_), &found_);
 }
 
 void Timeline::step(double dt) {
@@ -61,7 +61,7 @@ void Timeline::step(double dt) {
     }
   }
   frame_ = next;
-  applyFrame(*data_, target_, int(std::floor(frame_ + 1e-6)));
+  applyFrame(*data_, target_, int(std::floor(frame_ + 1e-6)), &found_);
 }
 
 namespace {
@@ -79,12 +79,23 @@ double shape(double t, int ease) {
 }
 } // namespace
 
-void Timeline::applyFrame(const TimelineData& data, Node* root, int frame) {
+void Timeline::applyFrame(const TimelineData& data, Node* root, int frame, TrackNodes* found) {
   if (!root) return;
-  for (auto& tr : data.tracks) {
+  if (found && (found->root != root || found->at != Node::stageChanges() ||
+                found->nodes.size() != data.tracks.size())) {
+    found->root = root;
+    found->at = Node::stageChanges();
+    found->nodes.clear();
+    for (auto& tr : data.tracks)
+      found->nodes.push_back(tr.nodePath.empty() ? root : root->getChildByPath(tr.nodePath));
+  }
+  for (std::size_t k = 0; k < data.tracks.size(); ++k) {
+    const Track& tr = data.tracks[k];
     if (tr.keys.empty()) continue;
     if (frame < tr.keys.front().frame || frame > tr.keys.back().frame) continue;
-    Node* n = tr.nodePath.empty() ? root : root->getChildByPath(tr.nodePath);
+    Node* n = found                 ? found->nodes[k]
+              : tr.nodePath.empty() ? root
+                                    : root->getChildByPath(tr.nodePath);
     if (!n) continue;
     // The keys around the frame.
     std::size_t i = 0;

@@ -65,9 +65,18 @@ public:
   void step(double dt) override;
   bool isDone() const override { return false; }
 
+  // The node of each track under a root, found by path, kept while the stage
+  // stands still (Node::stageChanges()).
+  struct TrackNodes {
+    const Node* root = nullptr;
+    unsigned long at = 0;
+    std::vector<Node*> nodes; // one a track, null where the path finds none
+  };
   // Applies every track whose key span holds the frame to the nodes under
-  // `root`.
-  static void applyFrame(const TimelineData& data, Node* root, int frame);
+  // `root`; with `found`, the tracks' nodes are looked up only after the
+  // stage changed.
+  static void applyFrame(const TimelineData& data, Node* root, int frame,
+                         TrackNodes* found = nullptr);
 
 private:
   std::shared_ptr<const TimelineData> data_;
@@ -77,6 +86,7 @@ private:
   bool playing_ = false;
   std::string current_;
   Node* node_ = nullptr; // the node it was first run on (kept after stop)
+  TrackNodes found_;
 };
 using TimelinePtr = std::shared_ptr<Timeline>;
 

@@ -19,10 +19,14 @@ Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
                      {rect.maxX(), rect.minY()},
                      {rect.minX(), rect.maxY()},
                      {rect.maxX(), rect.maxY()}};
+  // The two transforms once for all four corners (each walks up the tree):
+  // the same steps as converting each corner on its own, so the same box.
+  const Affine toWorld = from->nodeToWorldTransform();
+  const Affine toSpace = space ? space->worldToNodeTransform() : Affine{};
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (auto c : corners) {
-    Vec2 p = from->convertToWorldSpace(c);
-    if (space) p = space->convertToNodeSpace(p);
+    Vec2 p = toWorld.apply(c);
+    if (space) p = toSpace.apply(p);
     x0 = std::min(x0, p.x);
     y0 = std::min(y0, p.y);
     x1 = std::max(x1, p.x);

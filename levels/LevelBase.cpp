@@ -36,6 +36,9 @@ eng::ParticleSystem* addStoppedParticles(eng::Node* layer, const std::string& fi
 bool LevelBase::initLevel(eng::PhysicsWorld* world) {
   auto& d = eng::Director::instance();
   d.textures().removeAllTextures();
+  // A level with a photo button is photographed: the renderer may get ready
+  // for that while the level is built and played.
+  if (layout_.photoButton && d.renderer()) d.renderer()->prepareForCapture();
   busy_ = false;
   setPhyWorld(world);
 
@@ -139,6 +142,10 @@ void LevelBase::LoadButton() {
   frame->setVisible(false);
   addChild(frame, 20);
   photoFrame_ = frame.get();
+  // In every photo, it may be decoded while the level plays.
+  if (auto* r = eng::Director::instance().renderer();
+      r && layout_.photoButton && frame->getTexture())
+    r->prepareForCapture({frame->getTexture()->id});
   if (layout_.completionEffect) buildCompletionEffect();
   // The advertising loading screen covers the level's first seconds.
   loadInterAd(this, nullptr);

@@ -46,8 +46,13 @@ void rubOver(PlayerAction& a, const eng::Node* layer, Music& music) {
     growOver(a, layer, music);
     return;
   }
+  // Painting changes no box: where the dragged node lies is found once for
+  // every target.
+  const eng::Rect dragged = a.node ? layerspace::boxIn(layer, a.node) : eng::Rect{};
   for (RubTarget& t : a.targets) {
-    if (!t.painted || !layerspace::meet(layer, a.node, t.zone)) continue;
+    if (!a.node || !t.painted || !t.zone ||
+        !dragged.intersectsRect(layerspace::boxIn(layer, t.zone)))
+      continue;
     if (rule.countsEveryMeeting) ++a.rubCount;
     if (t.done) continue;
     bool fill = rule.mode == RubRule::Mode::Fill;

@@ -13,11 +13,11 @@ if [ "${1:-}" = "--only" ]; then
   packages=("$@")
 else
 # libsdl2-image-dev is for the tests and benchmarks alone (they read pictures
-# back with it); the game itself reads and writes its PNGs with libpng, and
-# inflates plain ones whole with libdeflate.
+# back with it); the game itself reads and writes its PNGs with libpng,
+# inflates plain ones whole with libdeflate and deflates its photos with zlib.
 packages=(
   build-essential cmake pkg-config ninja-build clang-14 clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libdeflate-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libdeflate-dev zlib1g-dev
   libjansson-dev libcurl4-openssl-dev libsqlite3-dev libtinyxml2-dev libbox2d-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless

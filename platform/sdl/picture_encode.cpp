@@ -3,12 +3,16 @@
 #include "engine/temp_names.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace sdl {
 
@@ -31,15 +35,144 @@ int createTemporaryBeside(const std::string& path, std::string& part) {
   return -1;
 }
 
-} // namespace
+// Writes what the stream took and reports a failed write as libpng's path
+// does: the system's reason when there is one.
+bool writeBytes(std::FILE* out, const void* bytes, std::size_t size, std::string& why) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, out) == size) return true;
+  const int err = errno;
+  why = err ? systemError("cannot be written", err) : std::string("cannot be written");
+  return false;
+}
 
-bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
-  const std::size_t channels = rows.alpha ? 4 : 3;
-  if (!rows.pixels || rows.width <= 0 || rows.height <= 0 ||
-      rows.pitch < std::size_t(rows.width) * channels || rows.pitch > std::size_t(INT_MAX)) {
-    why = "no picture to write";
+void putBigEndian(std::uint8_t* at, std::uint32_t v) {
+  at[0] = std::uint8_t(v >> 24), at[1] = std::uint8_t(v >> 16);
+  at[2] = std::uint8_t(v >> 8), at[3] = std::uint8_t(v);
+}
+
+// One chunk: its length, its type, its data and the check over type and data.
+bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, std::size_t size,
+                std::string& why) {
+  std::uint8_t head[8], tail[4];
+  putBigEndian(head, std::uint32_t(size));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = ::crc32(0, head + 4, 4);
+  if (size) crc = ::crc32_z(crc, data, size);
+  putBigEndian(tail, std::uint32_t(crc));
+  return writeBytes(out, head, 8, why) && (!size || writeBytes(out, data, size, why)) &&
+         writeBytes(out, tail, 4, why);
+}
+
+// A band of rows deflated on its own: raw deflate, ended on a byte boundary
+// (a sync flush) so that the bands laid end to end make one stream, the last
+// band closing it.
+struct Band {
+  int firstRow = 0, endRow = 0;
+  bool last = false;
+  std::vector<std::uint8_t> packed;
+  uLong adler = 1;        // over this band's bytes alone
+  std::size_t length = 0; // of those bytes
+  bool ok = false;
+};
+
+void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band) {
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const std::size_t count = std::size_t(band.endRow - band.firstRow);
+  band.length = (rowBytes + 1) * count;
+  // Only what the stream fills is ever touched of this.
+  const std::size_t room = deflateBound(&z, uLong(band.length)) + 16;
+  std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[room]);
+  if (!packed) {
+    deflateEnd(&z);
+    return;
+  }
+  z.next_out = packed.get();
+  z.avail_out = uInt(room);
+  // Each row goes in as PNG stores it, straight from the pixels: a filter
+  // byte (none: the game's large flat areas pack best as they are), then the
+  // row.
+  static const Bytef kNoFilter = 0;
+  bool ok = true;
+  for (std::size_t y = 0; y < count && ok; ++y) {
+    const Bytef* row = rows.pixels + (band.firstRow + y) * rows.pitch;
+    band.adler = ::adler32(::adler32(band.adler, &kNoFilter, 1), row, uInt(rowBytes));
+    const bool lastRow = y + 1 == count;
+    z.next_in = const_cast<Bytef*>(&kNoFilter);
+    z.avail_in = 1;
+    ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
+    z.next_in = const_cast<Bytef*>(row);
+    z.avail_in = uInt(rowBytes);
+    const int flush = !lastRow ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int rc = ok ? deflate(&z, flush) : Z_STREAM_ERROR;
+    ok = flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+  }
+  band.ok = ok && z.avail_out > 0;
+  band.packed.assign(packed.get(), packed.get() + z.total_out);
+  deflateEnd(&z);
+}
+
+// The photo taken while the game plays: rows unfiltered, deflated at zlib's
+// fastest level in bands on several threads at once, the bands one stream
+// in a single IDAT chunk. About a quarter of the time of libpng's fast path
+// for the game's screens, into a file a few per cent larger.
+bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, std::string& why) {
+  const std::size_t rowBytes = std::size_t(rows.width) * channels;
+  if (rowBytes + 1 > std::size_t(UINT_MAX) / std::size_t(rows.height)) {
+    why = "cannot be encoded: too large";
     return false;
   }
+  // Bands of at least 64 rows, at most four.
+  const int bands = std::clamp(rows.height / 64, 1, 4);
+  std::vector<Band> band(static_cast<std::size_t>(bands));
+  for (int i = 0; i < bands; ++i) {
+    band[i].firstRow = rows.height * i / bands;
+    band[i].endRow = rows.height * (i + 1) / bands;
+    band[i].last = i == bands - 1;
+  }
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < bands; ++i) {
+    try {
+      helpers.emplace_back([&rows, rowBytes, &b = band[i]] { deflateBand(rows, rowBytes, b); });
+    } catch (const std::system_error&) {
+      break; // no thread to be had: the rest are done here
+    }
+  }
+  deflateBand(rows, rowBytes, band[0]);
+  for (auto& t : helpers) t.join();
+  for (std::size_t i = helpers.size() + 1; i < band.size(); ++i)
+    deflateBand(rows, rowBytes, band[i]);
+  std::vector<std::uint8_t> stream = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+  uLong adler = 1;
+  for (const Band& b : band) {
+    if (!b.ok) {
+      why = "cannot be encoded: out of memory";
+      return false;
+    }
+    stream.insert(stream.end(), b.packed.begin(), b.packed.end());
+    adler = ::adler32_combine(adler, b.adler, z_off_t(b.length));
+  }
+  std::uint8_t check[4];
+  putBigEndian(check, std::uint32_t(adler));
+  stream.insert(stream.end(), check, check + 4);
+  if (stream.size() > 0x7fffffffu) {
+    why = "cannot be encoded: too large";
+    return false;
+  }
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::uint8_t header[13];
+  putBigEndian(header, std::uint32_t(rows.width));
+  putBigEndian(header + 4, std::uint32_t(rows.height));
+  header[8] = 8;                            // bits a channel
+  header[9] = rows.alpha ? 6 : 2;           // colour type: RGBA or RGB
+  header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
+  return writeBytes(out, kSignature, 8, why) && writeChunk(out, "IHDR", header, 13, why) &&
+         writeChunk(out, "IDAT", stream.data(), stream.size(), why) &&
+         writeChunk(out, "IEND", nullptr, 0, why);
+}
+
+// The picture through libpng's simplified writer, at its usual compression.
+bool writeWithLibpng(std::FILE* out, const PixelRows& rows, std::string& why) {
   // libpng's simplified writer keeps its error jumps inside libpng itself:
   // nothing of ours lies between its setjmp and longjmp.
   png_image image;
@@ -48,7 +181,6 @@ bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
   image.width = png_uint_32(rows.width);
   image.height = png_uint_32(rows.height);
   image.format = rows.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  if (rows.fast) image.flags |= PNG_IMAGE_FLAG_FAST;
   // The row stride counts components, one byte each at 8 bits.
   errno = 0;
   const int written =
@@ -60,6 +192,23 @@ bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
     else
       why = writeErr ? systemError("cannot be written", writeErr)
                      : std::string("cannot be written: ") + image.message;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
+  const std::size_t channels = rows.alpha ? 4 : 3;
+  if (!rows.pixels || rows.width <= 0 || rows.height <= 0 ||
+      rows.pitch < std::size_t(rows.width) * channels || rows.pitch > std::size_t(INT_MAX)) {
+    why = "no picture to write";
+    return false;
+  }
+  if (rows.fast) {
+    if (!writeFastPng(out, rows, channels, why)) return false;
+  } else if (!writeWithLibpng(out, rows, why)) {
     return false;
   }
   // A full disk may only show when the last buffered bytes go out.

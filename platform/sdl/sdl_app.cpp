@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_app.h"
 
 #include "platform/sdl/gl_preload.h"
+#include "platform/sdl/sdl_api.h"
 #include "platform/sdl/sdl_audio.h"
 
 #include "engine/director.h"
@@ -91,6 +92,7 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
     return nullptr;
   };
   std::string reason;
+  if (!sdlAvailable(&reason)) return fail(reason);
   // OpenGL on X11 goes through EGL: SDL's GLX path first makes and drops a
   // throwaway window and context to list GLX's extensions, some 25 ms on the
   // way to the first frame with Mesa's software driver. GLX is the fallback

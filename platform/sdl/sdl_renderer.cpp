@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_renderer.h"
 
 #include "platform/sdl/picture_encode.h"
+#include "platform/sdl/sdl_api.h"
 #include "platform/sdl/sdl_app.h"
 
 #include "engine/log.h"
@@ -256,6 +257,7 @@ bool SdlRenderer::ensureTarget() {
   if (renderer_) return true;
   if (targetTried_) return false;
   targetTried_ = true;
+  if (!sdlAvailable()) return false;
   bool tryGl = kind_ == OffscreenKind::OpenGl ||
                (kind_ == OffscreenKind::Automatic && kAutomaticTriesOpenGl);
   if (tryGl && makeOffscreenGl()) return true;
@@ -452,6 +454,19 @@ void SdlRenderer::collectPrefetched() {
       settle(*p, std::move(job->picture), job->opaque);
     }
   }
+}
+
+void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
+  // Offscreen, SDL2 is opened for the first captured frame: a capture on its
+  // way has it opened on a thread meanwhile, and what it draws for sure is
+  // decoded meanwhile too. (Decoding every picture in use ahead was
+  // measured: the capture took as long, for a third more CPU time, as most
+  // of them are not in the photo.)
+  if (!offscreen_) return;
+  if (!renderer_) openSdlAhead();
+  for (int id : pictures)
+    if (auto it = byId_.find(id); it != byId_.end() && it->second->state == Picture::Pending)
+      submit(*it->second);
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
@@ -765,8 +780,14 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
         !whollyOutside(*cmd, sx, sy, float(pixelWidth()), outH))
       firsts.push_back(it->second.get());
   }
-  if (firsts.size() > 1)
+  if (firsts.size() > 1) {
+    // The largest first: the frame then waits for about the largest, not for
+    // one that came last to a busy worker.
+    std::stable_sort(firsts.begin(), firsts.end(), [](const Picture* a, const Picture* b) {
+      return std::int64_t(a->width) * a->height > std::int64_t(b->width) * b->height;
+    });
     for (Picture* p : firsts) submit(*p);
+  }
   for (Picture* p : firsts) resolve(*p);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -886,7 +907,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     SDL_RenderFlush(renderer_);
     readFrame();
   } else {
-    lastFrame_.clear(); // read on demand from the back buffer until presented
+    lastFrame_.reset(); // read on demand from the back buffer until presented
     presentDue_ = true;
   }
 }
@@ -940,7 +961,11 @@ void opaqueRgbaRow(const std::uint8_t* from, std::uint8_t* to, int width) {
 bool SdlRenderer::readFrame() {
   int w = pixelWidth(), h = pixelHeight();
   if (w <= 0 || h <= 0 || !renderer_) return false;
-  lastFrame_.resize(std::size_t(w) * h * 4);
+  // A frame still being written out keeps its pixels; this one gets its own.
+  if (!lastFrame_ || lastFrame_.use_count() > 1)
+    lastFrame_ = std::make_shared<std::vector<std::uint8_t>>();
+  std::vector<std::uint8_t>& frame = *lastFrame_;
+  frame.resize(std::size_t(w) * h * 4);
   if (surface_ && surface_->w == w && surface_->h == h &&
       surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface_) == 0) {
     // The software renderer draws straight into our surface: its rows are
@@ -949,17 +974,16 @@ bool SdlRenderer::readFrame() {
     SDL_RenderFlush(renderer_);
     const auto* rows = static_cast<const std::uint8_t*>(surface_->pixels);
     for (int y = 0; y < h; ++y)
-      opaqueRgbaRow(rows + std::size_t(y) * surface_->pitch, &lastFrame_[std::size_t(y) * w * 4],
-                    w);
+      opaqueRgbaRow(rows + std::size_t(y) * surface_->pitch, &frame[std::size_t(y) * w * 4], w);
     SDL_UnlockSurface(surface_);
   } else {
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.data(),
-                             w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(), w * 4) !=
+        0) {
       eng::log("cannot read the frame back: %s", SDL_GetError());
-      lastFrame_.clear();
+      lastFrame_.reset();
       return false;
     }
-    makeOpaque(lastFrame_.data(), lastFrame_.size());
+    makeOpaque(frame.data(), frame.size());
   }
   frameW_ = w;
   frameH_ = h;
@@ -980,7 +1004,7 @@ void SdlRenderer::presentPending() {
 }
 
 bool SdlRenderer::saveLastFrame(const std::string& path) {
-  if (lastFrame_.empty()) {
+  if (!lastFrame_) {
     if (!presentDue_ || !readFrame()) {
       eng::log("no frame to save as %s", path.c_str());
       return false;
@@ -989,7 +1013,7 @@ bool SdlRenderer::saveLastFrame(const std::string& path) {
   // Red, green, blue, alpha as read back; the alpha channel stays in the
   // file (all opaque).
   std::string why;
-  if (!savePngFile(path, {lastFrame_.data(), frameW_, frameH_, std::size_t(frameW_) * 4, true},
+  if (!savePngFile(path, {lastFrame_->data(), frameW_, frameH_, std::size_t(frameW_) * 4, true},
                    why)) {
     eng::log("cannot save %s: %s", path.c_str(), why.c_str());
     return false;
@@ -998,18 +1022,16 @@ bool SdlRenderer::saveLastFrame(const std::string& path) {
 }
 
 std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& path) {
-  if (lastFrame_.empty() && (!presentDue_ || !readFrame())) {
+  if (!lastFrame_ && (!presentDue_ || !readFrame())) {
     std::promise<eng::FrameSave> none;
     none.set_value({false, "no frame to save"});
     return none.get_future();
   }
   // A window reads its frame from the back buffer for each save and keeps
-  // nothing of it; offscreen frames stay for pixelAt.
-  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
-  if (offscreen_)
-    *pixels = lastFrame_;
-  else
-    pixels->swap(lastFrame_);
+  // nothing of it; offscreen frames stay for pixelAt, shared with the
+  // writer (the next frame is read into pixels of its own meanwhile).
+  std::shared_ptr<const std::vector<std::uint8_t>> pixels = lastFrame_;
+  if (!offscreen_) lastFrame_.reset();
   const int w = frameW_, h = frameH_;
   auto write = [pixels, w, h, path] {
     eng::FrameSave saved;
@@ -1025,8 +1047,8 @@ std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& p
 }
 
 Rgba SdlRenderer::pixelAt(int x, int y) const {
-  if (lastFrame_.empty() || x < 0 || y < 0 || x >= frameW_ || y >= frameH_) return {};
-  const std::uint8_t* p = &lastFrame_[(std::size_t(y) * frameW_ + x) * 4];
+  if (!lastFrame_ || x < 0 || y < 0 || x >= frameW_ || y >= frameH_) return {};
+  const std::uint8_t* p = &(*lastFrame_)[(std::size_t(y) * frameW_ + x) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 

@@ -92,6 +92,9 @@ public:
   std::optional<eng::TextureInfo> loadContentTexture(const std::string& path) override;
   void prefetch(const std::vector<std::string>& paths) override;
   bool decodesAhead() const override { return !offscreen_; }
+  // Offscreen: SDL2 is opened on a thread (sdl_api.h) and the pictures named
+  // are decoded on the workers.
+  void prepareForCapture(const std::vector<int>& pictures = {}) override;
   void releaseTexture(int id) override;
   void renderFrame(const std::vector<const eng::DrawCommand*>& commands) override;
   bool saveLastFrame(const std::string& path) override;
@@ -232,7 +235,8 @@ private:
   std::vector<int> indexScratch_;
   std::vector<Picture*> pendingScratch_;
   FrameFigures frame_;
-  std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
+  // RGBA, top-left origin; shared with a photo's writer while it runs.
+  std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
   int frameW_ = 0, frameH_ = 0;
 };
 

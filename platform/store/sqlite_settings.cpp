@@ -317,6 +317,10 @@ private:
       // Keys the copy did not reach still read from the file.
       if (copiedAll_) return std::nullopt;
     }
+    // What the file answered for a key holds until this store writes it: the
+    // game is its one writer while it runs, and some keys are read every
+    // frame.
+    if (auto known = known_.find(key); !inMemory_ && known != known_.end()) return known->second;
     StatementUse use{select_};
     if (sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
         SQLITE_OK) {
@@ -324,9 +328,10 @@ private:
       return std::nullopt;
     }
     int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) return decodeRow(select_, 0, 1);
-    if (rc != SQLITE_DONE)
-      eng::log("settings: could not read \"%s\": %s", key.c_str(), sqlite3_errmsg(db_));
+    if (rc == SQLITE_ROW) return known_[key] = decodeRow(select_, 0, 1);
+    if (rc == SQLITE_DONE) return known_[key] = std::nullopt;
+    // A failed read is asked again next time.
+    eng::log("settings: could not read \"%s\": %s", key.c_str(), sqlite3_errmsg(db_));
     return std::nullopt;
   }
 
@@ -335,7 +340,10 @@ private:
       int rc = SQLITE_OK;
       for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         rc = upsert(key, value, bindValue);
-        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_DONE) {
+          known_[key] = value;
+          return true;
+        }
         // A lock already waited out its time-out; only disk errors are tried again.
         if (!isTransientCode(rc) || (rc & 0xff) == SQLITE_BUSY) break;
         if (attempt < kAttempts) sqlite3_sleep(kRetryPauseMs * attempt);
@@ -416,6 +424,7 @@ private:
   bool inMemory_ = false;
   bool copiedAll_ = false;
   std::map<std::string, Value> memory_;
+  std::map<std::string, std::optional<Value>> known_; // answers the file gave
 };
 
 bool exists(const std::string& path) {

@@ -75,6 +75,32 @@ TEST(Timeline, PlaysAtSixtyFramesPerSecondAndStaysAtItsEnd) {
   EXPECT_TRUE(d.arm->isVisible());
 }
 
+// The tracks follow the tree as it stands: a node renamed away from a track's
+// path is left where it is, one added or put in place under the path is the
+// one the next frame moves.
+TEST(Timeline, TracksFindTheirNodesAsTheTreeChanges) {
+  Dancer d;
+  d.timeline->play("Walk", false);
+  d.h.step(5);
+  const eng::Color3 armColour = d.arm->getColor();
+  d.arm->setName("Leg");
+  d.h.step(5);
+  EXPECT_EQ(d.arm->getColor(), armColour) << "renamed, yet still the track's";
+  auto arm = eng::Node::create();
+  d.body->addChild(arm, 0, "Arm");
+  d.h.step(5);
+  EXPECT_NE(arm->getColor(), (eng::Color3{255, 255, 255})) << "added, yet not the track's";
+
+  auto oldBody = d.body->shared_from_this();
+  const eng::Vec2 left = oldBody->getPosition();
+  oldBody->removeFromParent();
+  auto body = eng::Node::create();
+  d.root->addChild(body, 0, "Body");
+  d.h.step(5);
+  EXPECT_EQ(oldBody->getPosition(), left);
+  EXPECT_NEAR(body->getPosition().x, 80, 1e-9);
+}
+
 TEST(Timeline, LoopedAnimationWraps) {
   Dancer d;
   d.timeline->play("Blink", true);

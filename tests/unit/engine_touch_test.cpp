@@ -293,6 +293,57 @@ TEST(TouchClaim, OnlyClaimantsGetMovesAndEnds) {
       log, (Log{"claims:began", "declines:began", "claims:moved", "claims:moved", "claims:ended"}));
 }
 
+// The rest of a touch goes only to claimants still able to take it: enabled
+// and, for a node's listener, on the running scene's stage. One claimant or
+// two, the same holds.
+TEST(TouchClaim, AClaimantTurnedOffOrTakenOffTheStageGetsNoMore) {
+  struct Case {
+    const char* name;
+    bool second; // a second claimant on the stage beside it
+    std::function<void(Node&, TouchListener&)> afterBegan; // done to the first
+    Log expected;
+  };
+  const Case cases[] = {
+      {"left alone",
+       false,
+       [](Node&, TouchListener&) {},
+       {"first:began", "first:moved", "first:ended"}},
+      {"disabled", false, [](Node&, TouchListener& l) { l.setEnabled(false); }, {"first:began"}},
+      {"its node off the stage",
+       false,
+       [](Node& n, TouchListener&) { n.removeFromParent(); },
+       {"first:began"}},
+      {"disabled, beside another",
+       true,
+       [](Node&, TouchListener& l) { l.setEnabled(false); },
+       {"first:began", "second:began", "second:moved", "second:ended"}},
+      {"its node off the stage, beside another",
+       true,
+       [](Node& n, TouchListener&) { n.removeFromParent(); },
+       {"first:began", "second:began", "second:moved", "second:ended"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage s;
+    Log log;
+    Node* first = s.add("Layer", "First", 2);
+    auto keep = first->shared_from_this(); // alive off the stage
+    auto l = probe("first", log);
+    auto began = l->onTouchBegan;
+    l->onTouchBegan = [&, began](eng::Touch& t) {
+      bool claimed = began(t);
+      c.afterBegan(*first, *l);
+      return claimed;
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(l, first);
+    if (c.second)
+      dispatcher().addEventListenerWithSceneGraphPriority(probe("second", log),
+                                                          s.add("Layer", "Second", 1));
+    s.h.drag({10, 10}, {20, 20}, 1);
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
 struct SwallowCase {
   const char* name;
   bool firstClaims, firstSwallows;

@@ -95,6 +95,19 @@ def main():
         dict(what="headless --until alone stops at its cap",
              cmd=[binary, "--headless", "--content", sparse, "--until", "endpanel"] + d("d9"),
              status="fail", has=["--until endpanel", "not reached", "3600 s"]),
+        # SDL2 is opened when first needed: a machine without it (or with a
+        # library that lacks a function the game calls) plays headless, its
+        # photo failing as any failed capture does, and a window says why.
+        dict(what="headless without SDL2: the photo fails, the level goes on",
+             cmd=[binary, "--headless", "--no-ads", "--content", content, "--level", "5",
+                  "--autoplay", "--until", "levelup", "--seconds", "900"] + d("d10"),
+             env={"LUMARELLE_LIBSDL": "libno-such-sdl.so.0"}, status="ok",
+             has=["SDL2 cannot be loaded (libno-such-sdl.so.0", "could not be taken",
+                  "reached levelup"]),
+        dict(what="a window with an SDL2 that lacks a function",
+             cmd=[binary, "--content", content] + d("d11"),
+             env={"LUMARELLE_LIBSDL": "libm.so.6", "DISPLAY": ":0"}, status="fail",
+             line=["SDL2 cannot be loaded (libm.so.6 has no SDL_InitSubSystem)", "--headless"]),
         dict(what="--version", cmd=[binary, "--version"], status="ok", line=[],
              out=["lumarelle "]),
         dict(what="--help: every option, its defaults and the exit codes",

@@ -1,12 +1,14 @@
 // Pictures written as PNG files: what is saved reads back pixel for pixel
-// through the game's own decoder, and a save that fails says why and leaves
-// no file behind (an older picture of the same name stays as it was).
+// through the game's own decoder and through libpng's, both as libpng writes
+// it and as a photo taken while the game plays is written, and a save that fails says why and
+// leaves no file behind (an older picture of the same name stays as it was).
 #include "sdl_test_support.h"
 
 #include "platform/sdl/picture_decode.h"
 #include "platform/sdl/picture_encode.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cerrno>
 #include <cstring>
@@ -37,7 +39,7 @@ struct Rows {
   bool alpha;
   std::size_t pitch;
   std::vector<std::uint8_t> bytes;
-  sdl::PixelRows view() const { return {bytes.data(), w, h, pitch, alpha}; }
+  sdl::PixelRows view(bool fast = false) const { return {bytes.data(), w, h, pitch, alpha, fast}; }
 };
 
 sdl::Rgba colourAt(int x, int y, bool alpha) {
@@ -56,6 +58,19 @@ Rows makeRows(int w, int h, bool alpha, std::size_t pitch) {
       if (alpha) p[3] = c.a;
     }
   return r;
+}
+
+// The file's pixels as libpng itself reads them, red, green, blue, alpha.
+std::vector<std::uint8_t> readWithLibpng(const fs::path& file, int& w, int& h) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  w = int(image.width), h = int(image.height);
+  return pixels;
 }
 
 class PictureSave : public ::testing::Test {
@@ -77,40 +92,61 @@ TEST_F(PictureSave, WhatIsSavedReadsBackPixelForPixel) {
       {"pitch larger than width x 4", makeRows(5, 4, true, 5 * 4 + 12)},
       {"rgb, odd width and padded rows", makeRows(3, 5, false, 3 * 3 + 3)},
       {"one pixel", makeRows(1, 1, true, 4)},
+      // Tall enough for a photo's rows to be deflated in several bands,
+      // which must join into one stream.
+      {"many rows", makeRows(33, 301, true, 33 * 4)},
+      {"many rgb rows, padded", makeRows(21, 257, false, 21 * 3 + 5)},
   };
   // Every case saves under the same name: from the second on, each replaces
   // the picture before it.
   const fs::path file = root_ / "shot.png";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string why;
-    ASSERT_TRUE(sdl::savePngFile(file.string(), c.rows.view(), why)) << why;
-    EXPECT_EQ(namesIn(root_), std::vector<std::string>{"shot.png"});
-    // Colour type in the image header: 6 with alpha, 2 without.
-    std::string bytes = fileBytes(file);
-    ASSERT_GT(bytes.size(), 25u);
-    EXPECT_EQ(int(bytes[24]), 8);
-    EXPECT_EQ(int(bytes[25]), c.rows.alpha ? 6 : 2);
+  for (const Case& c : cases)
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", fast" : ""));
+      std::string why;
+      ASSERT_TRUE(sdl::savePngFile(file.string(), c.rows.view(fast), why)) << why;
+      EXPECT_EQ(namesIn(root_), std::vector<std::string>{"shot.png"});
+      // Colour type in the image header: 6 with alpha, 2 without.
+      std::string bytes = fileBytes(file);
+      ASSERT_GT(bytes.size(), 25u);
+      EXPECT_EQ(int(bytes[24]), 8);
+      EXPECT_EQ(int(bytes[25]), c.rows.alpha ? 6 : 2);
 
-    sdl::DecodedPicture out;
-    ASSERT_TRUE(sdl::decodePngFile(file.string(), sdl::PictureBounds{}, out, why)) << why;
-    ASSERT_EQ(out.width, c.rows.w);
-    ASSERT_EQ(out.height, c.rows.h);
-    int wrong = 0;
-    for (int y = 0; y < out.height; ++y)
-      for (int x = 0; x < out.width; ++x) {
-        const std::uint8_t* p = &out.pixels[(std::size_t(y) * out.width + x) * 4];
-        sdl::Rgba got{p[2], p[1], p[0], p[3]}; // decoded as blue, green, red, alpha
-        sdl::Rgba want = colourAt(x, y, c.rows.alpha);
-        if (got.r != want.r || got.g != want.g || got.b != want.b || got.a != want.a) {
-          if (++wrong <= 3)
-            ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(got.r) << " " << int(got.g)
-                          << " " << int(got.b) << " " << int(got.a) << ", want " << int(want.r)
-                          << " " << int(want.g) << " " << int(want.b) << " " << int(want.a);
+      sdl::DecodedPicture out;
+      ASSERT_TRUE(sdl::decodePngFile(file.string(), sdl::PictureBounds{}, out, why)) << why;
+      ASSERT_EQ(out.width, c.rows.w);
+      ASSERT_EQ(out.height, c.rows.h);
+      int wrong = 0;
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          const std::uint8_t* p = &out.pixels[(std::size_t(y) * out.width + x) * 4];
+          sdl::Rgba got{p[2], p[1], p[0], p[3]}; // decoded as blue, green, red, alpha
+          sdl::Rgba want = colourAt(x, y, c.rows.alpha);
+          if (got.r != want.r || got.g != want.g || got.b != want.b || got.a != want.a) {
+            if (++wrong <= 3)
+              ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(got.r) << " " << int(got.g)
+                            << " " << int(got.b) << " " << int(got.a) << ", want " << int(want.r)
+                            << " " << int(want.g) << " " << int(want.b) << " " << int(want.a);
+          }
         }
-      }
-    EXPECT_EQ(wrong, 0);
-  }
+      EXPECT_EQ(wrong, 0);
+
+      // libpng checks every chunk's and the stream's checksums on the way.
+      int w = 0, h = 0;
+      std::vector<std::uint8_t> theirs = readWithLibpng(file, w, h);
+      ASSERT_EQ(w, c.rows.w);
+      ASSERT_EQ(h, c.rows.h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t* p = &theirs[(std::size_t(y) * w + x) * 4];
+          sdl::Rgba want = colourAt(x, y, c.rows.alpha);
+          if (p[0] != want.r || p[1] != want.g || p[2] != want.b || p[3] != want.a) {
+            ADD_FAILURE() << "libpng reads pixel " << x << "," << y << " otherwise";
+            y = h;
+            break;
+          }
+        }
+    }
 }
 
 TEST_F(PictureSave, AFailedSaveSaysWhyAndLeavesNoFile) {
@@ -151,9 +187,12 @@ TEST_F(PictureSave, AFullDiskIsAWriteError) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   if (!full) GTEST_SKIP() << "no /dev/full here";
   const Rows rows = makeRows(64, 64, true, 256);
-  std::string why;
-  EXPECT_FALSE(sdl::writePng(full, rows.view(), why));
-  EXPECT_NE(why.find(std::strerror(ENOSPC)), std::string::npos) << why;
+  for (bool fast : {false, true}) {
+    std::string why;
+    EXPECT_FALSE(sdl::writePng(full, rows.view(fast), why)) << fast;
+    EXPECT_NE(why.find(std::strerror(ENOSPC)), std::string::npos) << why;
+    std::clearerr(full);
+  }
   std::fclose(full);
 }
 

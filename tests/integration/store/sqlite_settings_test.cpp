@@ -432,6 +432,27 @@ TEST_F(SqliteStoreFailingDisk, TransientReadErrorsAreTriedAgainAndNeverMoveTheFi
   EXPECT_EQ(readBytes(file), original);
 }
 
+// Answers are kept between writes (some keys are read every frame), but a read
+// the disk failed is asked again: the value comes back with the disk.
+TEST_F(SqliteStoreFailingDisk, AFailedReadIsNotKeptAsTheAnswer) {
+  const std::string file = path("settings.db");
+  {
+    auto store = openSqliteSettings(file, failing::kFailingDisk);
+    store->writeInt("HandPointerPosition", 4);
+  }
+  auto store = openSqliteSettings(file, failing::kFailingDisk);
+  failing::failingDisk().failReads = 1000000;
+  EXPECT_EQ(store->readInt("HandPointerPosition"), std::nullopt);
+  EXPECT_EQ(store->readInt("useCase"), std::nullopt);
+  ASSERT_TRUE(logged("could not read"));
+  failing::failingDisk().reset();
+  EXPECT_EQ(store->readInt("HandPointerPosition"), 4);
+  EXPECT_TRUE(store->writeInt("useCase", 2));
+  EXPECT_EQ(store->readInt("useCase"), 2);
+  EXPECT_TRUE(store->writeInt("HandPointerPosition", 5));
+  EXPECT_EQ(store->readInt("HandPointerPosition"), 5);
+}
+
 // ----------------------------------------------------------------- kill test
 
 std::string labelFor(int value) {
