@@ -53,8 +53,10 @@ def number_text(n):
     return str(n), NUMBER_FONT[0] if n < 10 else NUMBER_FONT[1]
 
 
-DOLPHIN_SPOTS = [(318, 405), (575, 560), (250, 300), (575, 330)]
-DOLPHIN_SCALE = [1, 0.8, 0.9, 0.8]
+# All four jump in the lagoon inside the island, the smaller ones where it
+# is narrow, so none leaps out of the grass or the road.
+DOLPHIN_SPOTS = [(318, 405), (375, 660), (250, 300), (330, 222)]
+DOLPHIN_SCALE = [1, 0.6, 0.9, 0.65]
 BALLOONS = [((44, 805), art.RED), ((596, 795), art.SUN), ((52, 40), art.LILAC),
             ((598, 430), art.MINT)]
 
