@@ -133,6 +133,13 @@ public:
     double drawnScreens = 0, hiddenScreens = 0;
   };
   FrameFigures lastFrameFigures() const { return frame_; }
+  // Where the last frame's time went, in milliseconds: waiting for pictures
+  // to decode, making textures of them (and how many), and the whole frame.
+  struct FrameWork {
+    double decodeMs = 0, uploadMs = 0, totalMs = 0;
+    int uploads = 0;
+  };
+  FrameWork lastFrameWork() const { return work_; }
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
@@ -154,7 +161,8 @@ private:
   struct Picture;
   using PicturePtr = std::shared_ptr<Picture>;
 
-  bool ensureTarget(); // offscreen: makes the drawing target on first use
+  bool ensureTarget();         // offscreen: makes the drawing target on first use
+  void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
   bool makeOffscreenGl();
   bool makeOffscreenSoftware();
   bool readFrame(); // copies the drawn frame into lastFrame_
@@ -232,6 +240,7 @@ private:
   std::vector<int> indexScratch_;
   std::vector<Picture*> pendingScratch_;
   FrameFigures frame_;
+  FrameWork work_;
   std::vector<std::uint8_t> lastFrame_; // RGBA, top-left origin
   int frameW_ = 0, frameH_ = 0;
 };
