@@ -360,6 +360,7 @@ TimelinePtr loadTimeline(const std::string& file) {
 void clearSceneFileCache() {
   timelineCache().clear();
   documentCache().clear();
+  clearParticleFileCache();
 }
 
 } // namespace eng
