@@ -513,12 +513,23 @@ void SdlRenderer::collectPrefetched() {
   }
 }
 
+FileStamp SdlRenderer::stampNow(const std::string& path) {
+  // A window's screen is built between two frames: a scene file's pictures
+  // are asked for ahead and then looked up one by one, so each file is read
+  // from the disk once in that time. Offscreen frames are far apart: every
+  // look-up reads the file's stamp.
+  if (offscreen_) return stampOf(path);
+  auto [it, added] = stampsSinceFrame_.try_emplace(path);
+  if (added) it->second = stampOf(path);
+  return it->second;
+}
+
 void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
   // Offscreen, pictures are decoded only for a frame that draws them.
   if (offscreen_) return;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    FileStamp stamp = stampOf(path);
+    FileStamp stamp = stampNow(path);
     if (stamp.size < 0) continue;
     if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) continue;
     if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) continue;
@@ -532,7 +543,7 @@ void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
 std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool whole) {
   trimStore();
   collectPrefetched();
-  FileStamp stamp = stampOf(path);
+  FileStamp stamp = stampNow(path);
   if (stamp.size < 0) {
     eng::log("picture cannot be read: %s", path.c_str());
     return std::nullopt;
@@ -813,6 +824,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   using clock = std::chrono::steady_clock;
   const auto frameStart = clock::now();
   work_ = {};
+  stampsSinceFrame_.clear();
   collectPrefetched();
   trimStore();
   if (!ensureTarget()) {

@@ -168,6 +168,7 @@ private:
   bool readFrame(); // copies the drawn frame into lastFrame_
   SDL_Texture* textureOf(Picture& p);
   PictureBounds bounds() const;
+  FileStamp stampNow(const std::string& path); // as on the disk since the last frame
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
   PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
   void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
@@ -228,6 +229,7 @@ private:
   // wanted again after a time unused (kept longer).
   std::list<Picture*> unused_, unusedShared_;
   std::unordered_map<std::string, FileStamp> failed_;
+  std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
   long decoded_ = 0, reused_ = 0, refused_ = 0;
   std::unique_ptr<DecodeWorkers> workers_;
