@@ -71,11 +71,30 @@ bool parseParticleConfig(const std::string& xml, ParticleConfig& c) {
   return true;
 }
 
+namespace {
+
+// Each particle file is read once per run: the levels build the same glows
+// and bursts at every entry. Only files that were read are kept; a missing
+// or unreadable one is reported at every look-up.
+std::map<std::string, ParticleConfig>& configCache() {
+  static std::map<std::string, ParticleConfig> cache;
+  return cache;
+}
+
+} // namespace
+
+void clearParticleFileCache() {
+  configCache().clear();
+}
+
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) {
   ParticleConfig cfg;
   auto& files = Director::instance().files();
-  std::string text = files.readText(file);
-  if (text.empty()) {
+  const std::string path = files.fullPathForFilename(file);
+  auto& cache = configCache();
+  if (auto known = cache.find(path); !path.empty() && known != cache.end()) {
+    cfg = known->second;
+  } else if (std::string text = files.readText(file); text.empty()) {
     reportMissing("particles", file);
     cfg.maxParticles = 0;
   } else if (!parseParticleConfig(text, cfg)) {
@@ -83,6 +102,8 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) 
     reportMissing("particles", file);
     cfg = ParticleConfig{};
     cfg.maxParticles = 0;
+  } else {
+    cache[path] = cfg;
   }
   auto p = createWithConfig(cfg);
   p->setName(file);

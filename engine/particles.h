@@ -31,6 +31,9 @@ struct ParticleConfig {
 // is not a readable property list.
 bool parseParticleConfig(const std::string& xml, ParticleConfig& out);
 
+// Forgets the particle files read so far (with the scene files).
+void clearParticleFileCache();
+
 class ParticleSystem : public Node {
 public:
   // A missing or unreadable file gives a system that shows nothing (logged).

@@ -130,10 +130,12 @@ std::shared_ptr<Node> loadTree(const std::string& file, int fileDepth) {
 }
 
 // The pictures a tree will look up, nested files included, so that they can
-// be decoded together before the tree asks for them one by one.
-void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::string>& out,
+// be decoded together before the tree asks for them one by one. False when a
+// nested file could not be read.
+bool collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::string>& out,
                      bool quiet = false) {
-  if (!json_is_object(obj) || depth > kMaxDepth) return;
+  if (!json_is_object(obj) || depth > kMaxDepth) return true;
+  bool complete = true;
   for (const char* key : {"picture", "pressed"}) {
     json_t* v = json_object_get(obj, key);
     if (json_is_string(v) && *json_string_value(v)) out.push_back(json_string_value(v));
@@ -147,13 +149,42 @@ void collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::str
       it = documentCache().find(path);
     }
     if (it != documentCache().end())
-      collectPictures(json_object_get(it->second.get(), "root"), 0, fileDepth + 1, out, quiet);
+      complete = collectPictures(json_object_get(it->second.get(), "root"), 0, fileDepth + 1, out,
+                                 quiet) &&
+                 complete;
+    else
+      complete = false;
   }
   std::size_t i;
   json_t* child;
   json_array_foreach(json_object_get(obj, "children"), i, child) {
-    collectPictures(child, depth + 1, fileDepth, out, quiet);
+    complete = collectPictures(child, depth + 1, fileDepth, out, quiet) && complete;
   }
+  return complete;
+}
+
+// Each parsed file's pictures, worked out once: a screen entered again asks
+// for the same list. A file with a nested file that could not be read is
+// walked again every time, so that every load reports what is missing.
+std::map<const json_t*, std::vector<std::string>>& pictureListCache() {
+  static std::map<const json_t*, std::vector<std::string>> cache;
+  return cache;
+}
+
+void prefetchPicturesOf(const std::string& file, bool quiet) {
+  SharedJson doc = document(file, "scene file", quiet);
+  if (!doc) return;
+  auto& lists = pictureListCache();
+  auto it = lists.find(doc.get());
+  if (it == lists.end()) {
+    std::vector<std::string> pictures;
+    if (!collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures, quiet)) {
+      Director::instance().textures().prefetch(pictures);
+      return;
+    }
+    it = lists.emplace(doc.get(), std::move(pictures)).first;
+  }
+  Director::instance().textures().prefetch(it->second);
 }
 
 void applyCommon(Node* n, json_t* obj) {
@@ -321,11 +352,7 @@ static std::shared_ptr<TimelineData> timelineFrom(json_t* file, const std::strin
 }
 
 std::shared_ptr<Node> loadSceneFile(const std::string& file) {
-  if (SharedJson doc = document(file, "scene file")) {
-    std::vector<std::string> pictures;
-    collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures);
-    Director::instance().textures().prefetch(pictures);
-  }
+  prefetchPicturesOf(file, false);
   auto n = loadTree(file, 0);
   if (n->getName().empty()) n->setName(file);
   return n;
@@ -335,11 +362,7 @@ void prefetchSceneFile(const std::string& file) {
   // Offscreen, nothing is decoded ahead: the file is read when it is loaded.
   Renderer* renderer = Director::instance().renderer();
   if (!renderer || !renderer->decodesAhead()) return;
-  if (SharedJson doc = document(file, "scene file", true)) {
-    std::vector<std::string> pictures;
-    collectPictures(json_object_get(doc.get(), "root"), 0, 0, pictures, true);
-    Director::instance().textures().prefetch(pictures);
-  }
+  prefetchPicturesOf(file, true);
 }
 
 TimelinePtr loadTimeline(const std::string& file) {
@@ -359,7 +382,9 @@ TimelinePtr loadTimeline(const std::string& file) {
 
 void clearSceneFileCache() {
   timelineCache().clear();
+  pictureListCache().clear();
   documentCache().clear();
+  clearParticleFileCache();
 }
 
 } // namespace eng

@@ -29,7 +29,8 @@ std::shared_ptr<Node> parseSceneText(const std::string& text, const std::string&
 std::shared_ptr<TimelineData> parseTimelineText(const std::string& text, const std::string& name,
                                                 std::string* error = nullptr);
 
-// Forgets cached timelines (content changed on disk).
+// Forgets cached timelines, scene and particle files (content changed on
+// disk).
 void clearSceneFileCache();
 
 } // namespace eng

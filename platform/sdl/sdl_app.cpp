@@ -216,7 +216,10 @@ namespace {
 
 // With LUMARELLE_FRAME_LOG=FILE the loop writes how long each frame's work
 // took (events, stepping, drawing, presenting), when each ended and when the
-// first frame was shown, on the steady clock; the benchmarks read it.
+// first frame was shown, on the steady clock; the benchmarks read it. Each
+// frame also says where its time went: the step (the game's update and the
+// drawing), the drawing alone, within it the wait for pictures to decode and
+// the textures made (how many), and the present.
 class FrameLog {
 public:
   FrameLog() {
@@ -225,21 +228,26 @@ public:
   ~FrameLog() {
     if (file_) std::fclose(file_);
   }
+  bool on() const { return file_ != nullptr; }
+  struct Parts {
+    double stepMs = 0, presentMs = 0;
+    SdlRenderer::FrameWork drawing;
+  };
   void frame(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end,
-             double gameTime) {
+             double gameTime, const Parts& parts) {
     if (!file_) return;
+    const long long endNs = static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count());
     if (first_) {
       first_ = false;
-      std::fprintf(file_, "{\"first_frame_shown_ns\":%lld}\n",
-                   static_cast<long long>(
-                       std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch())
-                           .count()));
+      std::fprintf(file_, "{\"first_frame_shown_ns\":%lld}\n", endNs);
     }
-    std::fprintf(
-        file_, "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld}\n", gameTime,
-        std::chrono::duration<double, std::milli>(end - start).count(),
-        static_cast<long long>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count()));
+    const auto& d = parts.drawing;
+    std::fprintf(file_,
+                 "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
+                 "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f}\n",
+                 gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
+                 parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs);
   }
 
 private:
@@ -263,9 +271,18 @@ int SdlApp::run() {
     auto workStart = clock::now();
     pumpEvents(false);
     if (d.hasEnded()) break;
+    FrameLog::Parts parts;
+    auto stepStart = clock::now();
     d.stepFrame();
+    auto presentStart = clock::now();
     if (handle_->renderer) handle_->renderer->presentPending();
-    frameLog.frame(workStart, clock::now(), d.getGameTime());
+    auto workEnd = clock::now();
+    if (frameLog.on()) {
+      parts.stepMs = std::chrono::duration<double, std::milli>(presentStart - stepStart).count();
+      parts.presentMs = std::chrono::duration<double, std::milli>(workEnd - presentStart).count();
+      if (handle_->renderer) parts.drawing = handle_->renderer->lastFrameWork();
+    }
+    frameLog.frame(workStart, workEnd, d.getGameTime(), parts);
 
     auto interval = std::chrono::duration_cast<clock::duration>(
         std::chrono::duration<double>(std::max(0.001, d.getAnimationInterval())));

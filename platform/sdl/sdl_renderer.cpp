@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -236,7 +237,65 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(std::shared_ptr<Window
   out->window_ = std::move(window);
   out->window_->renderer = out.get();
   out->accelerated_ = accelerated;
+  if (accelerated) out->compileDrawingStates();
   return out;
+}
+
+void SdlRenderer::compileDrawingStates() {
+  // A software OpenGL such as Mesa's llvmpipe compiles the code for each
+  // kind of drawing the first time it is asked for it, some 20 to 70 ms each
+  // with a cold shader cache: a first fade, a popup's first picture or its
+  // first glow would each stop the game for two frames. The kinds are few:
+  // blended or additive; no picture, or a picture whose width and height are
+  // each a power of two or not (the driver's code for a picture depends on
+  // that); whole rectangles along the pixel grid, turned ones, translucent
+  // and tinted corners. Every kind is drawn here once, into the back buffer
+  // before the window shows anything, and cleared again.
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<SDL_Texture*> pictures;
+  for (auto [w, h] : {std::pair{64, 64}, {64, 96}, {96, 64}, {96, 96}}) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) continue;
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4, 0x80);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    pictures.push_back(t);
+  }
+  pictures.push_back(nullptr); // shapes of one colour
+  // An upright rectangle over several of the driver's tiles, a small one
+  // inside a tile, a turned one; opaque white, then translucent and tinted.
+  const float upright[][2] = {{0, 0}, {300, 0}, {300, 300}, {0, 300}};
+  const float small[][2] = {{8, 8}, {20, 8}, {20, 20}, {8, 20}};
+  const float turned[][2] = {{150, 10}, {290, 150}, {150, 290}, {10, 150}};
+  const SDL_Color colours[] = {{255, 255, 255, 255}, {250, 160, 40, 120}};
+  const int quad[] = {0, 1, 3, 1, 2, 3};
+  for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD})
+    for (SDL_Texture* t : pictures) {
+      if (t)
+        SDL_SetTextureBlendMode(t, mode);
+      else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+      for (const auto* corners : {upright, small, turned})
+        for (const SDL_Color& colour : colours) {
+          SDL_Vertex v[4];
+          for (int k = 0; k < 4; ++k) {
+            v[k].position = {corners[k][0], corners[k][1]};
+            v[k].color = colour;
+            v[k].tex_coord = {k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f};
+          }
+          SDL_RenderGeometry(renderer_, t, v, 4, quad, 6);
+        }
+    }
+  // Drawn to the end (the driver may compile more as it draws), then gone.
+  waitForDrawing();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  for (SDL_Texture* t : pictures)
+    if (t) SDL_DestroyTexture(t);
+  eng::logDebug(
+      "drawing states compiled in %.1f ms",
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -469,12 +528,23 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
       submit(*it->second);
 }
 
+FileStamp SdlRenderer::stampNow(const std::string& path) {
+  // A window's screen is built between two frames: a scene file's pictures
+  // are asked for ahead and then looked up one by one, so each file is read
+  // from the disk once in that time. Offscreen frames are far apart: every
+  // look-up reads the file's stamp.
+  if (offscreen_) return stampOf(path);
+  auto [it, added] = stampsSinceFrame_.try_emplace(path);
+  if (added) it->second = stampOf(path);
+  return it->second;
+}
+
 void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
   // Offscreen, pictures are decoded only for a frame that draws them.
   if (offscreen_) return;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    FileStamp stamp = stampOf(path);
+    FileStamp stamp = stampNow(path);
     if (stamp.size < 0) continue;
     if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) continue;
     if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) continue;
@@ -488,7 +558,7 @@ void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
 std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool whole) {
   trimStore();
   collectPrefetched();
-  FileStamp stamp = stampOf(path);
+  FileStamp stamp = stampNow(path);
   if (stamp.size < 0) {
     eng::log("picture cannot be read: %s", path.c_str());
     return std::nullopt;
@@ -591,6 +661,17 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
 
 SDL_Texture* SdlRenderer::textureOf(Picture& p) {
   if (p.texture || p.state != Picture::Ready || p.pixels.empty()) return p.texture;
+  const auto start = std::chrono::steady_clock::now();
+  struct Timed {
+    FrameWork& work;
+    std::chrono::steady_clock::time_point start;
+    ~Timed() {
+      work.uploadMs +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      ++work.uploads;
+    }
+  } timed{work_, start};
   SDL_Texture* t =
       SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
   if (!t || SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4) != 0) {
@@ -755,6 +836,10 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
 }
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
+  using clock = std::chrono::steady_clock;
+  const auto frameStart = clock::now();
+  work_ = {};
+  stampsSinceFrame_.clear();
   collectPrefetched();
   trimStore();
   if (!ensureTarget()) {
@@ -789,6 +874,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     for (Picture* p : firsts) submit(*p);
   }
   for (Picture* p : firsts) resolve(*p);
+  work_.decodeMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -910,6 +996,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     lastFrame_.reset(); // read on demand from the back buffer until presented
     presentDue_ = true;
   }
+  work_.totalMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
 }
 
 void makeOpaque(std::uint8_t* bytes, std::size_t size) {

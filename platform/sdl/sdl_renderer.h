@@ -136,6 +136,13 @@ public:
     double drawnScreens = 0, hiddenScreens = 0;
   };
   FrameFigures lastFrameFigures() const { return frame_; }
+  // Where the last frame's time went, in milliseconds: waiting for pictures
+  // to decode, making textures of them (and how many), and the whole frame.
+  struct FrameWork {
+    double decodeMs = 0, uploadMs = 0, totalMs = 0;
+    int uploads = 0;
+  };
+  FrameWork lastFrameWork() const { return work_; }
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
@@ -157,12 +164,14 @@ private:
   struct Picture;
   using PicturePtr = std::shared_ptr<Picture>;
 
-  bool ensureTarget(); // offscreen: makes the drawing target on first use
+  bool ensureTarget();         // offscreen: makes the drawing target on first use
+  void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
   bool makeOffscreenGl();
   bool makeOffscreenSoftware();
   bool readFrame(); // copies the drawn frame into lastFrame_
   SDL_Texture* textureOf(Picture& p);
   PictureBounds bounds() const;
+  FileStamp stampNow(const std::string& path); // as on the disk since the last frame
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
   PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
   void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
@@ -223,6 +232,7 @@ private:
   // wanted again after a time unused (kept longer).
   std::list<Picture*> unused_, unusedShared_;
   std::unordered_map<std::string, FileStamp> failed_;
+  std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
   long decoded_ = 0, reused_ = 0, refused_ = 0;
   std::unique_ptr<DecodeWorkers> workers_;
@@ -235,6 +245,7 @@ private:
   std::vector<int> indexScratch_;
   std::vector<Picture*> pendingScratch_;
   FrameFigures frame_;
+  FrameWork work_;
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
   int frameW_ = 0, frameH_ = 0;

@@ -4,13 +4,16 @@
 #include "harness.h"
 
 #include "engine/particles.h"
+#include "engine/scene_file.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +185,36 @@ TEST(ParticleSystem, FromAFileAndFromAMissingOne) {
   ASSERT_TRUE(traced);
   EXPECT_EQ(traced->str("kind"), "particles");
   EXPECT_EQ(traced->str("name"), "particles/none.plist");
+}
+
+// The levels build the same systems at every entry: a file is read once a
+// run (until the scene files are forgotten), and a missing one is reported
+// at every look-up, as the trace's rules count them.
+TEST(ParticleSystem, AFileIsReadOnceAndAMissingOneReportedEachTime) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("particles-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "particles");
+  auto write = [&](int count) {
+    std::ofstream(folder / "particles/glow.plist")
+        << "<plist><dict><key>maxParticles</key><real>" << count << "</real></dict></plist>";
+  };
+  write(7);
+  {
+    harness::Options o;
+    o.content = folder.string();
+    o.searchPaths = false;
+    harness::Harness h(std::move(o));
+    eng::clearSceneFileCache();
+    EXPECT_EQ(eng::ParticleSystem::create("particles/glow.plist")->config().maxParticles, 7);
+    write(9);
+    EXPECT_EQ(eng::ParticleSystem::create("particles/glow.plist")->config().maxParticles, 7);
+    eng::clearSceneFileCache();
+    EXPECT_EQ(eng::ParticleSystem::create("particles/glow.plist")->config().maxParticles, 9);
+    for (int i = 0; i < 2; ++i) eng::ParticleSystem::create("particles/none.plist");
+    EXPECT_EQ(h.events("missing").size(), 2u);
+    eng::clearSceneFileCache();
+  }
+  fs::remove_all(folder);
 }
 
 } // namespace

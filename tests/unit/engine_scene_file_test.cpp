@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +116,31 @@ TEST(SceneFile, MissingFilesGiveEmptyNodes) {
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(none->getChildren().empty());
   EXPECT_TRUE(tracedMissing(h, "scene-file", "scenes/Absent.csb"));
+}
+
+// A screen entered again asks ahead for the same pictures, nested files'
+// included; a nested file that cannot be read is reported at every load.
+TEST(SceneFile, EveryLoadAsksAheadForTheSamePicturesAndReportsWhatIsMissing) {
+  std::set<std::string> prefetched;
+  std::map<std::string, long> loaded;
+  harness::Options o = fixtureContent();
+  o.renderer = std::make_unique<harness::NotingRenderer>(&prefetched, &loaded);
+  harness::Harness h(std::move(o));
+  eng::clearSceneFileCache();
+  auto missingOnes = [&] { return h.events("missing").size(); };
+  std::vector<std::set<std::string>> asked;
+  std::vector<std::size_t> missing;
+  for (int i = 0; i < 2; ++i) {
+    prefetched.clear();
+    h.director().textures().removeAllTextures();
+    eng::loadSceneFile("scenes/Salon.csb");
+    asked.push_back(prefetched);
+    missing.push_back(missingOnes());
+  }
+  EXPECT_EQ(asked[0], asked[1]);
+  EXPECT_EQ(asked[0].count(harness::sourceDir() + "/tests/unit/fixtures/pics/chip.png"), 1u);
+  EXPECT_EQ(missing[1], 2 * missing[0]);
+  eng::clearSceneFileCache();
 }
 
 TEST(SceneFile, FileThatIncludesItselfEnds) {

@@ -185,6 +185,31 @@ TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
   EXPECT_EQ(r->storeFigures().refused, 1);
 }
 
+// A window reads each file's stamp once between two frames (a screen's
+// build asks for its pictures ahead and then one by one); a file rewritten
+// after a frame is a new picture.
+TEST_F(Pictures, AWindowSeesAFileRewrittenSinceTheLastFrame) {
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  r->prefetch({path("quad.png")});
+  auto a = r->loadContentTexture(path("quad.png"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->width, 16);
+  r->renderFrame({});
+  writePicture(root_ / "quad.png", 4, 2, [](int, int) { return kGreen; });
+  auto b = r->loadContentTexture(path("quad.png"));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->width, 4);
+  r->releaseTexture(a->id);
+  r->releaseTexture(b->id);
+}
+
 // A whole-screen quad of one picture.
 eng::DrawCommand fullScreen(int texture) {
   eng::DrawList list;
