@@ -495,9 +495,13 @@ std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool 
   }
   if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
   PicturePtr p;
+  DecodedPicture mine;
   if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
     p = it->second;
     ++reused_;
+  } else if (takeWritten(path, stamp, mine)) {
+    p = enter(path, stamp, mine.width, mine.height);
+    settle(*p, std::move(mine), true); // a frame is opaque throughout
   } else {
     // The header first: anything that is no PNG, or too large, goes no
     // further.
@@ -529,6 +533,35 @@ std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path
 
 std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::string& path) {
   return load(path, false);
+}
+
+bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out) {
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  int w = 0, h = 0;
+  {
+    std::lock_guard<std::mutex> lock(written_->mutex);
+    if (!written_->pixels || written_->path != path || !(written_->stamp == stamp)) return false;
+    rgba = std::move(written_->pixels);
+    written_->pixels.reset();
+    w = written_->width;
+    h = written_->height;
+  }
+  PictureBounds b = bounds();
+  if (w <= 0 || h <= 0 || w > b.maxSide || h > b.maxSide || std::int64_t(w) * h > b.maxPixels ||
+      rgba->size() != std::size_t(w) * h * 4)
+    return false; // the file decides, as for any other picture
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(rgba->size());
+  // RGBA bytes to the texture format's words, alpha kept.
+  const std::uint8_t* from = rgba->data();
+  std::uint8_t* to = out.pixels.data();
+  for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i, from += 4, to += 4) {
+    std::uint32_t px = std::uint32_t(from[3]) << 24 | std::uint32_t(from[0]) << 16 |
+                       std::uint32_t(from[1]) << 8 | from[2];
+    std::memcpy(to, &px, 4);
+  }
+  return true;
 }
 
 void SdlRenderer::unuse(const PicturePtr& p) {
@@ -1033,9 +1066,26 @@ std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& p
   std::shared_ptr<const std::vector<std::uint8_t>> pixels = lastFrame_;
   if (!offscreen_) lastFrame_.reset();
   const int w = frameW_, h = frameH_;
-  auto write = [pixels, w, h, path] {
+  std::shared_ptr<Written> written = written_;
+  long asked;
+  {
+    std::lock_guard<std::mutex> lock(written->mutex);
+    asked = ++written->asked;
+  }
+  auto write = [pixels, w, h, path, written, asked] {
     eng::FrameSave saved;
     saved.ok = savePngFile(path, {pixels->data(), w, h, std::size_t(w) * 4, true, true}, saved.why);
+    if (saved.ok) {
+      FileStamp stamp = stampOf(path);
+      std::lock_guard<std::mutex> lock(written->mutex);
+      if (written->asked == asked && stamp.size >= 0) {
+        written->path = path;
+        written->stamp = stamp;
+        written->pixels = pixels;
+        written->width = w;
+        written->height = h;
+      }
+    }
     return saved;
   };
   try {
