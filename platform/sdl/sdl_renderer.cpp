@@ -553,13 +553,30 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
   out.width = w;
   out.height = h;
   out.pixels.resize(rgba->size());
-  // RGBA bytes to the texture format's words, alpha kept.
+  // RGBA bytes to the texture format's words, alpha kept: red and blue
+  // trade places. In blocks of a fixed size that become vector operations.
+  auto convert = [](std::uint32_t px) {
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+      return (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
+    else
+      return (px >> 8) | (px << 24);
+  };
+  constexpr std::size_t kBlock = 16;
   const std::uint8_t* from = rgba->data();
   std::uint8_t* to = out.pixels.data();
-  for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i, from += 4, to += 4) {
-    std::uint32_t px = std::uint32_t(from[3]) << 24 | std::uint32_t(from[0]) << 16 |
-                       std::uint32_t(from[1]) << 8 | from[2];
-    std::memcpy(to, &px, 4);
+  const std::size_t words = std::size_t(w) * h;
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, from + i * 4, sizeof block);
+    for (std::uint32_t& px : block) px = convert(px);
+    std::memcpy(to + i * 4, block, sizeof block);
+  }
+  for (; i < words; ++i) {
+    std::uint32_t px;
+    std::memcpy(&px, from + i * 4, 4);
+    px = convert(px);
+    std::memcpy(to + i * 4, &px, 4);
   }
   return true;
 }
