@@ -565,9 +565,13 @@ std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool 
   }
   if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
   PicturePtr p;
+  DecodedPicture mine;
   if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
     p = it->second;
     ++reused_;
+  } else if (takeWritten(path, stamp, mine)) {
+    p = enter(path, stamp, mine.width, mine.height);
+    settle(*p, std::move(mine), true); // a frame is opaque throughout
   } else {
     // The header first: anything that is no PNG, or too large, goes no
     // further.
@@ -599,6 +603,52 @@ std::optional<eng::TextureInfo> SdlRenderer::loadTexture(const std::string& path
 
 std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::string& path) {
   return load(path, false);
+}
+
+bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out) {
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  int w = 0, h = 0;
+  {
+    std::lock_guard<std::mutex> lock(written_->mutex);
+    if (!written_->pixels || written_->path != path || !(written_->stamp == stamp)) return false;
+    rgba = std::move(written_->pixels);
+    written_->pixels.reset();
+    w = written_->width;
+    h = written_->height;
+  }
+  PictureBounds b = bounds();
+  if (w <= 0 || h <= 0 || w > b.maxSide || h > b.maxSide || std::int64_t(w) * h > b.maxPixels ||
+      rgba->size() != std::size_t(w) * h * 4)
+    return false; // the file decides, as for any other picture
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(rgba->size());
+  // RGBA bytes to the texture format's words, alpha kept: red and blue
+  // trade places. In blocks of a fixed size that become vector operations.
+  auto convert = [](std::uint32_t px) {
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN)
+      return (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
+    else
+      return (px >> 8) | (px << 24);
+  };
+  constexpr std::size_t kBlock = 16;
+  const std::uint8_t* from = rgba->data();
+  std::uint8_t* to = out.pixels.data();
+  const std::size_t words = std::size_t(w) * h;
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, from + i * 4, sizeof block);
+    for (std::uint32_t& px : block) px = convert(px);
+    std::memcpy(to + i * 4, block, sizeof block);
+  }
+  for (; i < words; ++i) {
+    std::uint32_t px;
+    std::memcpy(&px, from + i * 4, 4);
+    px = convert(px);
+    std::memcpy(to + i * 4, &px, 4);
+  }
+  return true;
 }
 
 void SdlRenderer::unuse(const PicturePtr& p) {
@@ -1120,9 +1170,26 @@ std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& p
   std::shared_ptr<const std::vector<std::uint8_t>> pixels = lastFrame_;
   if (!offscreen_) lastFrame_.reset();
   const int w = frameW_, h = frameH_;
-  auto write = [pixels, w, h, path] {
+  std::shared_ptr<Written> written = written_;
+  long asked;
+  {
+    std::lock_guard<std::mutex> lock(written->mutex);
+    asked = ++written->asked;
+  }
+  auto write = [pixels, w, h, path, written, asked] {
     eng::FrameSave saved;
     saved.ok = savePngFile(path, {pixels->data(), w, h, std::size_t(w) * 4, true, true}, saved.why);
+    if (saved.ok) {
+      FileStamp stamp = stampOf(path);
+      std::lock_guard<std::mutex> lock(written->mutex);
+      if (written->asked == asked && stamp.size >= 0) {
+        written->path = path;
+        written->stamp = stamp;
+        written->pixels = pixels;
+        written->width = w;
+        written->height = h;
+      }
+    }
     return saved;
   };
   try {

@@ -39,6 +39,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -185,6 +186,10 @@ private:
   void dropUnused(Picture& p);
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
+  // The picture of a photo this renderer wrote, when `path` is still that
+  // file (same stamp) and within the bounds: from the pixels it was written
+  // from, as decoding the file would give them. Taken once.
+  bool takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out);
   // Where drawing starts: the command and the quad in it of the topmost
   // opaque picture over the whole output (0, 0 when there is none).
   struct Hidden {
@@ -249,6 +254,19 @@ private:
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
   int frameW_ = 0, frameH_ = 0;
+  // The photo written last (the photo screen shows it next): its file's
+  // stamp once written, and its pixels. Shared with the writers; a writer
+  // records only if no later photo was asked for meanwhile, which might
+  // have replaced the file before the stamp was read.
+  struct Written {
+    std::mutex mutex;
+    long asked = 0; // photos asked for so far
+    std::string path;
+    FileStamp stamp;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    int width = 0, height = 0;
+  };
+  std::shared_ptr<Written> written_ = std::make_shared<Written>();
 };
 
 // The file's stamp; size -1 when it cannot be read.

@@ -299,3 +299,34 @@ TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
 }
 
 } // namespace
+
+// The photo screen opens the photo just taken: the picture is the one
+// written, pixel for pixel, and a file put in its place afterwards is read
+// from disk.
+TEST_F(Pictures, APhotoOpenedAgainShowsWhatWasWrittenUntilTheFileChanges) {
+  auto r = sdl::SdlRenderer::createOffscreen(64, 96, sdl::OffscreenKind::Software);
+  auto quad = r->loadContentTexture(path("quad.png"));
+  ASSERT_TRUE(quad);
+  eng::DrawCommand scene = fullScreen(quad->id);
+  r->renderFrame({&scene});
+  ASSERT_TRUE(r->saveLastFrameLater(path("photo.png")).get().ok);
+
+  auto photo = r->loadTexture(path("photo.png"));
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->width, 64);
+  EXPECT_EQ(photo->height, 96);
+  r->releaseTexture(quad->id);
+  eng::DrawCommand shown = fullScreen(photo->id);
+  r->renderFrame({&shown});
+  const struct {
+    int x, y;
+    sdl::Rgba colour;
+  } spots[] = {{4, 4, kRed}, {60, 4, kGreen}, {4, 92, kBlue}, {60, 92, kWhiteOpaque}};
+  for (const auto& s : spots) EXPECT_EQ(r->pixelAt(s.x, s.y), s.colour) << s.x << "," << s.y;
+
+  std::filesystem::remove(root_ / "photo.png");
+  std::filesystem::copy_file(root_ / "white.png", root_ / "photo.png");
+  auto replaced = r->loadTexture(path("photo.png"));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->width, 8);
+}
