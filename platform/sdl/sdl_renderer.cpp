@@ -1170,16 +1170,19 @@ std::future<eng::FrameSave> SdlRenderer::saveLastFrameLater(const std::string& p
   std::shared_ptr<const std::vector<std::uint8_t>> pixels = lastFrame_;
   if (!offscreen_) lastFrame_.reset();
   const int w = frameW_, h = frameH_;
-  std::shared_ptr<Written> written = written_;
-  long asked;
-  {
+  // Offscreen, the written frame's pixels are kept anyway, so the photo
+  // screen that opens it next takes them as they are; a window would hold
+  // a whole frame more for it, and decodes the file instead.
+  std::shared_ptr<Written> written = offscreen_ ? written_ : nullptr;
+  long asked = 0;
+  if (written) {
     std::lock_guard<std::mutex> lock(written->mutex);
     asked = ++written->asked;
   }
   auto write = [pixels, w, h, path, written, asked] {
     eng::FrameSave saved;
     saved.ok = savePngFile(path, {pixels->data(), w, h, std::size_t(w) * 4, true, true}, saved.why);
-    if (saved.ok) {
+    if (saved.ok && written) {
       FileStamp stamp = stampOf(path);
       std::lock_guard<std::mutex> lock(written->mutex);
       if (written->asked == asked && stamp.size >= 0) {
