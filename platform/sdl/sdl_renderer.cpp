@@ -46,6 +46,26 @@ constexpr bool kAutomaticTriesOpenGl = true;
 // the OpenGL and the software renderer draw from without converting.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Each of `words` 32-bit pixels of `from` converted into `to`, in blocks of
+// a fixed size that the compiler turns into vector operations.
+template <class Convert>
+void convertWords(const std::uint8_t* from, std::uint8_t* to, std::size_t words, Convert convert) {
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i + kBlock <= words; i += kBlock) {
+    std::uint32_t block[kBlock];
+    std::memcpy(block, from + i * 4, sizeof block);
+    for (std::uint32_t& px : block) px = convert(px);
+    std::memcpy(to + i * 4, block, sizeof block);
+  }
+  for (; i < words; ++i) {
+    std::uint32_t px;
+    std::memcpy(&px, from + i * 4, 4);
+    px = convert(px);
+    std::memcpy(to + i * 4, &px, 4);
+  }
+}
+
 // Whether every pixel of a decoded picture (ARGB8888 words) is opaque: such
 // a picture hides whatever it covers. Most pictures show their first
 // transparent pixel early.
@@ -624,30 +644,14 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
   out.height = h;
   out.pixels.resize(rgba->size());
   // RGBA bytes to the texture format's words, alpha kept: red and blue
-  // trade places. In blocks of a fixed size that become vector operations.
+  // trade places.
   auto convert = [](std::uint32_t px) {
     if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN)
       return (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
     else
       return (px >> 8) | (px << 24);
   };
-  constexpr std::size_t kBlock = 16;
-  const std::uint8_t* from = rgba->data();
-  std::uint8_t* to = out.pixels.data();
-  const std::size_t words = std::size_t(w) * h;
-  std::size_t i = 0;
-  for (; i + kBlock <= words; i += kBlock) {
-    std::uint32_t block[kBlock];
-    std::memcpy(block, from + i * 4, sizeof block);
-    for (std::uint32_t& px : block) px = convert(px);
-    std::memcpy(to + i * 4, block, sizeof block);
-  }
-  for (; i < words; ++i) {
-    std::uint32_t px;
-    std::memcpy(&px, from + i * 4, 4);
-    px = convert(px);
-    std::memcpy(to + i * 4, &px, 4);
-  }
+  convertWords(rgba->data(), out.pixels.data(), std::size_t(w) * h, convert);
   return true;
 }
 
@@ -1071,26 +1075,13 @@ namespace {
 // One row of the software target (ARGB8888 words) as opaque RGBA32 bytes:
 // SDL's read-back and the opaque pass above in one go.
 void opaqueRgbaRow(const std::uint8_t* from, std::uint8_t* to, int width) {
-  constexpr int kBlock = 16;
-  int x = 0;
   auto convert = [](std::uint32_t px) {
     if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN)
       return 0xff000000u | ((px & 0xffu) << 16) | (px & 0xff00u) | ((px >> 16) & 0xffu);
     else
       return (px << 8) | 0xffu;
   };
-  for (; x + kBlock <= width; x += kBlock) {
-    std::uint32_t block[kBlock];
-    std::memcpy(block, from + x * 4, sizeof block);
-    for (std::uint32_t& px : block) px = convert(px);
-    std::memcpy(to + x * 4, block, sizeof block);
-  }
-  for (; x < width; ++x) {
-    std::uint32_t px;
-    std::memcpy(&px, from + x * 4, 4);
-    px = convert(px);
-    std::memcpy(to + x * 4, &px, 4);
-  }
+  convertWords(from, to, std::size_t(width), convert);
 }
 
 } // namespace
