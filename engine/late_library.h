@@ -1,6 +1,6 @@
-// A table of functions looked up in a library the game opens late (with
-// dlopen, where the backend needs it), in order, stopping at the first name
-// the library lacks.
+// Libraries the game opens late (with dlopen, where a backend needs one):
+// the file to open, and a table of its functions looked up in order,
+// stopping at the first name the library lacks.
 #pragma once
 
 #include <string>
@@ -26,5 +26,30 @@ private:
   Find find_;
   std::string missing_;
 };
+
+// The file named by the environment variable `override` when it is set and
+// not empty (the tests use it to play a machine without the library), else
+// `file`.
+std::string lateLibraryFile(const char* override, const char* file);
+
+namespace late {
+void* open(const std::string& file, std::string& why); // local: its libraries stay its own
+void* symbol(void* library, const char* name);
+void close(void* library);
+} // namespace late
+
+// Opens `file` and lets `fill(lookup)` look its functions up. Null when it
+// cannot be opened or lacks a function, with the reason in `why`; the library
+// is closed again then, and the caller's table is its own to clear.
+template <class Fill> void* openLateLibrary(const std::string& file, std::string& why, Fill fill) {
+  void* library = late::open(file, why);
+  if (!library) return nullptr;
+  FunctionLookup lookup([library](const char* name) { return late::symbol(library, name); });
+  fill(lookup);
+  if (lookup.missing().empty()) return library;
+  why = file + " has no " + lookup.missing();
+  late::close(library);
+  return nullptr;
+}
 
 } // namespace eng

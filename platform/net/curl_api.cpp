@@ -3,8 +3,6 @@
 #include "engine/late_library.h"
 #include "engine/log.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <mutex>
 
@@ -28,9 +26,8 @@ void reportMissing(const std::string& why) {
   eng::log("net: %s (%s); downloads and requests fail", kCurlMissing, why.c_str());
 }
 
-// Looks every function up; the name of the first one missing, or empty.
-std::string resolve(void* library, CurlApi& api) {
-  eng::FunctionLookup lookup([library](const char* name) { return ::dlsym(library, name); });
+// Looks every function up.
+template <class Lookup> void resolve(Lookup& lookup, CurlApi& api) {
   lookup.need(api.global_init, "curl_global_init");
   lookup.need(api.easy_init, "curl_easy_init");
   lookup.need(api.easy_cleanup, "curl_easy_cleanup");
@@ -46,26 +43,15 @@ std::string resolve(void* library, CurlApi& api) {
   lookup.need(api.multi_poll, "curl_multi_poll");
   lookup.need(api.multi_wakeup, "curl_multi_wakeup");
   lookup.need(api.multi_info_read, "curl_multi_info_read");
-  return lookup.missing();
 }
 
 const CurlApi* load() {
-  const char* named = std::getenv("LUMARELLE_LIBCURL");
-  const std::string file = named && *named ? named : kDefaultLibrary;
-  // Local: libcurl's own libraries stay out of the global scope that later
-  // dlopens search.
-  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
-    reportMissing(why ? why : file + ": cannot be opened");
-    return nullptr;
-  }
+  const std::string file = eng::lateLibraryFile("LUMARELLE_LIBCURL", kDefaultLibrary);
   CurlApi& api = gTable;
-  const std::string missing = resolve(library, api);
-  if (!missing.empty()) {
-    reportMissing(file + " has no " + missing);
+  std::string why;
+  if (!eng::openLateLibrary(file, why, [&api](auto& lookup) { resolve(lookup, api); })) {
+    reportMissing(why);
     api = CurlApi{};
-    ::dlclose(library);
     return nullptr;
   }
   const CURLcode rc = api.global_init(CURL_GLOBAL_DEFAULT);

@@ -3,9 +3,6 @@
 #include "engine/late_library.h"
 #include "engine/log.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace sdl {
@@ -14,9 +11,8 @@ namespace {
 
 constexpr const char* kDefaultLibrary = "libSDL2_mixer-2.0.so.0";
 
-// Looks every function up; the name of the first one missing, or empty.
-std::string resolve(void* library, MixerApi& api) {
-  eng::FunctionLookup lookup([library](const char* name) { return ::dlsym(library, name); });
+// Looks every function up.
+template <class Lookup> void resolve(Lookup& lookup, MixerApi& api) {
   lookup.need(api.OpenAudio, "Mix_OpenAudio");
   lookup.need(api.CloseAudio, "Mix_CloseAudio");
   lookup.need(api.Init, "Mix_Init");
@@ -34,23 +30,15 @@ std::string resolve(void* library, MixerApi& api) {
   lookup.need(api.HaltMusic, "Mix_HaltMusic");
   lookup.need(api.PlayingMusic, "Mix_PlayingMusic");
   lookup.need(api.VolumeMusic, "Mix_VolumeMusic");
-  return lookup.missing();
 }
 
 } // namespace
 
 bool loadMixer(const std::string& file, MixerApi& into) {
-  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
-    eng::log("audio: SDL_mixer cannot be loaded (%s)", why ? why : file.c_str());
-    return false;
-  }
-  const std::string missing = resolve(library, into);
-  if (!missing.empty()) {
-    eng::log("audio: SDL_mixer cannot be loaded (%s has no %s)", file.c_str(), missing.c_str());
+  std::string why;
+  if (!eng::openLateLibrary(file, why, [&into](auto& lookup) { resolve(lookup, into); })) {
+    eng::log("audio: SDL_mixer cannot be loaded (%s)", why.c_str());
     into = MixerApi{};
-    ::dlclose(library);
     return false;
   }
   return true; // stays open: sounds may still be playing at exit
@@ -59,8 +47,8 @@ bool loadMixer(const std::string& file, MixerApi& into) {
 const MixerApi* mixerApi() {
   static MixerApi table;
   static const MixerApi* api = [] {
-    const char* named = std::getenv("LUMARELLE_LIBMIXER");
-    return loadMixer(named && *named ? named : kDefaultLibrary, table) ? &table : nullptr;
+    return loadMixer(eng::lateLibraryFile("LUMARELLE_LIBMIXER", kDefaultLibrary), table) ? &table
+                                                                                         : nullptr;
   }();
   return api;
 }

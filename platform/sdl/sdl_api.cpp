@@ -5,10 +5,7 @@
 
 #include <SDL.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -115,21 +112,15 @@ struct Table {
 // The library stays open for the whole run (SDL's own threads and atexit
 // handlers live in it).
 std::string open(const std::string& file, Table& into) {
-  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
-    return why ? why : file;
-  }
-  eng::FunctionLookup lookup([library](const char* name) { return ::dlsym(library, name); });
+  std::string why;
+  auto fill = [&into](auto& lookup) {
 #define LUMARELLE_SDL_NEED(result, name, params, args, failed) lookup.need(into.name, #name);
-  LUMARELLE_SDL_FUNCTIONS(LUMARELLE_SDL_NEED)
+    LUMARELLE_SDL_FUNCTIONS(LUMARELLE_SDL_NEED)
 #undef LUMARELLE_SDL_NEED
-  if (!lookup.missing().empty()) {
-    into = Table{};
-    ::dlclose(library);
-    return file + " has no " + lookup.missing();
-  }
-  return "";
+  };
+  if (eng::openLateLibrary(file, why, fill)) return "";
+  into = Table{};
+  return why;
 }
 
 // The one opening of the run's SDL2, on whichever thread comes first.
@@ -155,8 +146,7 @@ std::atomic<const Table*> gTable{nullptr};
 
 void Library::openOnce() {
   std::call_once(once, [this] {
-    const char* named = std::getenv("LUMARELLE_LIBSDL");
-    why = open(named && *named ? named : kDefaultLibrary, table);
+    why = open(eng::lateLibraryFile("LUMARELLE_LIBSDL", kDefaultLibrary), table);
     if (why.empty()) gTable.store(&table, std::memory_order_release);
   });
 }
