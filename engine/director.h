@@ -70,6 +70,7 @@ public:
   void setContentRoot(const std::string& root) {
     root_ = root;
     found_.clear();
+    resolvedFolders_.clear();
   }
   const std::string& contentRoot() const { return root_; }
   void addSearchPath(const std::string& folder) {
@@ -98,6 +99,13 @@ private:
   std::vector<std::string> searchPaths_;
   std::string writable_ = "./";
   mutable std::map<std::string, std::string> found_; // name -> path in the pack
+  // The real paths (links followed) of the writable folder and of the
+  // folders files were found in, made once.
+  const std::string& resolvedWritable() const;
+  std::string resolvedPath(const std::string& file) const;
+  mutable std::map<std::string, std::string> resolvedFolders_;
+  mutable std::string resolvedWritable_;
+  mutable bool writableResolved_ = false;
 };
 
 class Director {

@@ -189,6 +189,8 @@ void FileUtils::setWritablePath(const std::string& path) {
   writable_ = path.empty() ? "./" : path;
   if (writable_.back() != '/') writable_ += '/';
   found_.clear();
+  resolvedFolders_.clear();
+  writableResolved_ = false;
 }
 
 namespace {
@@ -224,11 +226,33 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
   std::string p = searchFor(name, root_, searchPaths_);
   // The writable folder may share the content root (tests do): files come
   // and go there, so only what is found outside it is remembered.
-  if (!p.empty() && !inFolder(p, writable_) &&
-      !inFolder(std::filesystem::weakly_canonical(p, ec).string(),
-                std::filesystem::weakly_canonical(writable_, ec).string()))
+  if (!p.empty() && !inFolder(p, writable_) && !inFolder(resolvedPath(p), resolvedWritable()))
     found_.emplace(name, p);
   return p;
+}
+
+const std::string& FileUtils::resolvedWritable() const {
+  if (!writableResolved_) {
+    std::error_code ec;
+    resolvedWritable_ = std::filesystem::weakly_canonical(writable_, ec).string();
+    writableResolved_ = true;
+  }
+  return resolvedWritable_;
+}
+
+std::string FileUtils::resolvedPath(const std::string& file) const {
+  // A pack's files share a few folders: each folder's links are followed
+  // once, and the file's own name only when it is a link itself.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path(file);
+  fs::path leaf = path.filename();
+  if (leaf.empty() || leaf == "." || leaf == ".." || fs::is_symlink(fs::symlink_status(path, ec)))
+    return fs::weakly_canonical(path, ec).string();
+  std::string folder = path.parent_path().string();
+  auto [it, added] = resolvedFolders_.try_emplace(folder);
+  if (added) it->second = fs::weakly_canonical(folder, ec).string();
+  return (fs::path(it->second) / leaf).string();
 }
 
 std::string FileUtils::readText(const std::string& name) const {
