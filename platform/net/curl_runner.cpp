@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <system_error>
 
 namespace curlnet {
 
@@ -79,7 +80,7 @@ std::string Transfer::describe(CURLcode code) const {
 
 // ------------------------------------------------------------------- runner
 
-Runner::Runner() : thread_([this] { run(); }) {
+Runner::Runner() {
   guardCurlLoadingAtExit();
 }
 
@@ -90,7 +91,7 @@ Runner::~Runner() {
     if (multi_) api_->multi_wakeup(multi_);
     wake_.notify_one();
   }
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   // Never attached: no curl handle among them.
   for (auto& command : commands_)
     if (command.transfer) command.transfer->drop();
@@ -98,6 +99,17 @@ Runner::~Runner() {
 
 void Runner::submit(std::unique_ptr<Transfer> transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // Most runs never fetch anything: the thread comes with the first
+  // transfer, and a run without one neither starts nor joins it.
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      eng::log("net: no thread for the transfers; this one fails");
+      transfer->finish(CURLE_FAILED_INIT);
+      return;
+    }
+  }
   commands_.push_back(Command{std::move(transfer)});
   // Under the lock: the thread clears multi_ under it before cleaning up.
   if (multi_)

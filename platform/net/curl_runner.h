@@ -75,9 +75,9 @@ private:
   std::vector<T> items_;
 };
 
-// Runs transfers on its own thread. Making one only starts the thread: the
-// thread loads libcurl (see curl_api.h) and makes its multi handle when the
-// first transfer arrives, so start-up never waits for curl.
+// Runs transfers on its own thread, started with the first transfer: the
+// thread loads libcurl (see curl_api.h) and makes its multi handle then, so
+// start-up never waits for curl and a run that fetches nothing has no thread.
 class Runner {
 public:
   Runner();
@@ -105,7 +105,7 @@ private:
   // read under mutex_ to wake curl_multi_poll.
   const CurlApi* api_ = nullptr;
   CURLM* multi_ = nullptr;
-  std::thread thread_; // last: starts once the rest is made
+  std::thread thread_; // started by the first submit()
 };
 
 // A time-out in seconds from outside, made usable: not a number, zero or
