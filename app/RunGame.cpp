@@ -467,6 +467,16 @@ bool takeReplayedRun(const replay::File& file, RunOptions& o, std::string& error
   return true;
 }
 
+// What a run leaves to the process's end. Reachable from here, so a leak
+// checker counts none of it; a second run in the same process lets the
+// first one's go.
+eng::Renderer* gKeptToTheEnd = nullptr;
+
+void keepToTheEnd(std::unique_ptr<eng::Renderer> renderer) {
+  delete gKeptToTheEnd;
+  gKeptToTheEnd = renderer.release();
+}
+
 } // namespace
 
 int runGame(const RunOptions& given) {
@@ -751,6 +761,11 @@ int runGame(const RunOptions& given) {
   eng::Trace::instance().setObserver(nullptr);
   eng::Trace::instance().closeFile();
   d.shutdown();
+  // Without a window the process ends right after: the offscreen renderer's
+  // pictures, threads and SDL go with it, not one by one (a millisecond or
+  // two of a level's run). Its photos are written and answered by now; the
+  // trace is closed above and the settings store below.
+  if (!windowed) keepToTheEnd(d.takeRenderer());
   // The services go before the window: the settings store closes its file
   // cleanly (its write-ahead log folded back in, nothing beside it), the
   // renderer and the sound let go of the window's context and device.

@@ -134,6 +134,12 @@ void Director::reset(Services s) {
   overlay_->onEnterTransitionDidFinish();
 }
 
+std::unique_ptr<Renderer> Director::takeRenderer() {
+  auto r = std::move(services_.renderer);
+  services_.renderer = makeNullRenderer();
+  return r;
+}
+
 Size Director::getFrameSize() const {
   if (!services_.renderer) return designSize_;
   return {double(services_.renderer->pixelWidth()), double(services_.renderer->pixelHeight())};

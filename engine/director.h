@@ -190,6 +190,9 @@ public:
   TextureCache& textures() { return textures_; }
   FileUtils& files() { return files_; }
   Renderer* renderer() { return services_.renderer.get(); }
+  // Hands the renderer over to the caller; a null renderer stands in until
+  // the next reset. For a run that leaves it to the process's end.
+  std::unique_ptr<Renderer> takeRenderer();
   AudioPlayer& audio() { return *audio_; }
   UserDefault& settings() { return *settings_; }
   HttpClient& http() { return *services_.http; }
