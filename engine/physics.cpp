@@ -88,7 +88,12 @@ void PhysicsWorld::step(double dt) {
     collectedAt_ = Node::stageChanges();
     joinNewBodies();
   }
-  impl_->world.Step(float(dt), 8, 3);
+  // Bodies that never move meet nothing: with only those (the levels' edge
+  // boxes) a step would change nothing and call no listener.
+  bool moving = false;
+  for (const b2Body* b = impl_->world.GetBodyList(); b && !moving; b = b->GetNext())
+    moving = b->GetType() != b2_staticBody;
+  if (moving) impl_->world.Step(float(dt), 8, 3);
 }
 
 void PhysicsWorld::joinNewBodies() {
