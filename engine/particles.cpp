@@ -75,10 +75,11 @@ namespace {
 
 // Each particle file is read once per run: the levels build the same glows
 // and bursts at every entry. Only files that were read are kept; a missing
-// or unreadable one is reported at every look-up.
+// or unreadable one is reported at every look-up. Kept to the process's end,
+// as the scene files are.
 std::map<std::string, ParticleConfig>& configCache() {
-  static std::map<std::string, ParticleConfig> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, ParticleConfig>;
+  return *cache;
 }
 
 } // namespace

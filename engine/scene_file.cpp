@@ -78,12 +78,14 @@ std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth);
 
 // Scene files parsed once per run, by resolved path: the tree is built from
 // the parsed form every time a screen needs it, and the timeline comes from
-// the same parse.
+// the same parse. These caches live as long as the process (never taken
+// apart at its exit, where freeing every parsed tree cost a run time for
+// nothing).
 using SharedJson = std::shared_ptr<json_t>;
 
 std::map<std::string, SharedJson>& documentCache() {
-  static std::map<std::string, SharedJson> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, SharedJson>;
+  return *cache;
 }
 
 // The parsed file, or nullptr (reported) when it is missing or unreadable.
@@ -167,8 +169,8 @@ bool collectPictures(json_t* obj, int depth, int fileDepth, std::vector<std::str
 // for the same list. A file with a nested file that could not be read is
 // walked again every time, so that every load reports what is missing.
 std::map<const json_t*, std::vector<std::string>>& pictureListCache() {
-  static std::map<const json_t*, std::vector<std::string>> cache;
-  return cache;
+  static auto* cache = new std::map<const json_t*, std::vector<std::string>>;
+  return *cache;
 }
 
 void prefetchPicturesOf(const std::string& file, bool quiet) {
@@ -273,8 +275,8 @@ TrackProperty propertyOf(const std::string& s, bool& ok) {
 }
 
 std::map<std::string, std::shared_ptr<const TimelineData>>& timelineCache() {
-  static std::map<std::string, std::shared_ptr<const TimelineData>> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, std::shared_ptr<const TimelineData>>;
+  return *cache;
 }
 
 } // namespace
