@@ -11,6 +11,9 @@
 #include "promo/Promotion.h"
 #include "promo/promo_rules.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr const char* kOwnAppId = "net.kestrelworks.Lumarelle";
@@ -31,9 +34,26 @@ std::shared_ptr<exitMenu> exitMenu::createExitMenu(eng::Menu* menu, eng::Node* l
   return dialog;
 }
 
+namespace {
+// The dialogs open now (few, mostly none): the screens ask every frame
+// whether one is open on them.
+std::vector<const exitMenu*>& openDialogs() {
+  static std::vector<const exitMenu*> open;
+  return open;
+}
+} // namespace
+
 exitMenu::~exitMenu() {
   // The touch listener goes with this node; the back key is not tied to it.
   exit_.stopListening();
+  setOpen(false);
+}
+
+void exitMenu::setOpen(bool open) {
+  auto& all = openDialogs();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (open) all.push_back(this);
+  open_ = open;
 }
 
 bool exitMenu::init(eng::Menu* menu, eng::Node* layer) {
@@ -136,7 +156,7 @@ void exitMenu::buildPromotionVariant() {
     loadDefault();
     return;
   }
-  open_ = false;
+  setOpen(false);
 }
 
 void exitMenu::registerBackKey() {
@@ -153,15 +173,14 @@ void exitMenu::onBackKey() {
 
 bool exitMenu::isOpenOn(const eng::Node* layer) {
   if (!layer) return false;
-  for (auto& child : layer->getChildren())
-    if (auto* dialog = dynamic_cast<const exitMenu*>(child.get()); dialog && dialog->isOpen())
-      return true;
+  for (const exitMenu* dialog : openDialogs())
+    if (dialog->getParent() == layer) return true;
   return false;
 }
 
 void exitMenu::openDialog() {
   exit_.cropIcons();
-  open_ = true;
+  setOpen(true);
   SendMessageWithParams("hideAd");
   setOwnerScaleToOne();
   disableSceneTouch();
@@ -170,7 +189,7 @@ void exitMenu::openDialog() {
 }
 
 void exitMenu::closeDialog() {
-  open_ = false;
+  setOpen(false);
   loading_ = settings().getBoolForKey("isOnLoading", false);
   SendMessageWithParams("showAd");
   setSceneScale(owner_);

@@ -56,6 +56,7 @@ protected:
   void onBackKey();
   bool onTouchBegan(eng::Vec2 world);
   void setOwnerScaleToOne();
+  void setOpen(bool open); // open_, and the list isOpenOn reads
 
   eng::Menu* menu_ = nullptr;
   eng::Node* owner_ = nullptr;

@@ -513,6 +513,35 @@ TEST_F(ExitDialogTest, PlainDialogOpensClosesAndQuits) {
   EXPECT_TRUE(h->first("quit"));
 }
 
+// The screens ask whether a dialog is open on them: only its own layer
+// hears yes, only while it is open, and not once it has left the layer (a
+// dialog released while open included).
+TEST_F(ExitDialogTest, OnlyItsOwnLayerSeesTheDialogOpenAndOnlyWhileItIs) {
+  h->run(HostLayer::scene(HostLayer::ExitDialog, &host));
+  h->advance(3.1);
+  auto other = eng::Node::create();
+  EXPECT_FALSE(exitMenu::isOpenOn(host));
+  open();
+  EXPECT_TRUE(exitMenu::isOpenOn(host));
+  EXPECT_FALSE(exitMenu::isOpenOn(other.get()));
+  EXPECT_FALSE(exitMenu::isOpenOn(nullptr));
+  h->back();
+  EXPECT_FALSE(exitMenu::isOpenOn(host));
+  open();
+  ASSERT_TRUE(exitMenu::isOpenOn(host));
+  {
+    // Held here, moved to another layer: open there, no longer on the host.
+    std::shared_ptr<eng::Node> held = dialog()->shared_from_this();
+    held->removeFromParent();
+    other->addChild(held);
+    EXPECT_FALSE(exitMenu::isOpenOn(host));
+    EXPECT_TRUE(exitMenu::isOpenOn(other.get()));
+    held->removeFromParent();
+  } // released while open
+  EXPECT_FALSE(exitMenu::isOpenOn(other.get()));
+  EXPECT_FALSE(exitMenu::isOpenOn(host));
+}
+
 TEST_F(ExitDialogTest, BackKeyDoesNothingBeforeThePanelExists) {
   promotionFetched();
   http->holding = true;
