@@ -14,7 +14,9 @@ bool hits(const Node* n, Vec2 world) {
 }
 } // namespace
 
-Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
+namespace {
+// `toSpace`: the space's world-to-node transform, nullptr for the world.
+Rect rectThrough(const Affine* toSpace, const Node* from, const Rect& rect) {
   Vec2 corners[4] = {{rect.minX(), rect.minY()},
                      {rect.maxX(), rect.minY()},
                      {rect.minX(), rect.maxY()},
@@ -22,11 +24,10 @@ Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
   // The two transforms once for all four corners (each walks up the tree):
   // the same steps as converting each corner on its own, so the same box.
   const Affine toWorld = from->nodeToWorldTransform();
-  const Affine toSpace = space ? space->worldToNodeTransform() : Affine{};
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (auto c : corners) {
     Vec2 p = toWorld.apply(c);
-    if (space) p = toSpace.apply(p);
+    if (toSpace) p = toSpace->apply(p);
     x0 = std::min(x0, p.x);
     y0 = std::min(y0, p.y);
     x1 = std::max(x1, p.x);
@@ -35,12 +36,36 @@ Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect boxIn(const Node* space, const Node* node) {
+Rect boxThrough(const Node* space, const Affine* toSpace, const Node* node) {
   if (!node) return {};
   Rect box = node->getBoundingBox();
   const Node* parent = node->getParent();
   if (!parent || parent == space) return box;
-  return rectIn(space, parent, box);
+  return rectThrough(toSpace, parent, box);
+}
+} // namespace
+
+Rect rectIn(const Node* space, const Node* from, const Rect& rect) {
+  if (!space) return rectThrough(nullptr, from, rect);
+  const Affine toSpace = space->worldToNodeTransform();
+  return rectThrough(&toSpace, from, rect);
+}
+
+Rect boxIn(const Node* space, const Node* node) {
+  if (!space) return boxThrough(nullptr, nullptr, node);
+  // Only a box that is not already in the space's own needs the transform.
+  if (!node || !node->getParent() || node->getParent() == space)
+    return boxThrough(space, nullptr, node);
+  const Affine toSpace = space->worldToNodeTransform();
+  return boxThrough(space, &toSpace, node);
+}
+
+BoxesIn::BoxesIn(const Node* space) : space_(space) {
+  if (space_) toSpace_ = space_->worldToNodeTransform();
+}
+
+Rect BoxesIn::of(const Node* node) const {
+  return boxThrough(space_, space_ ? &toSpace_ : nullptr, node);
 }
 
 void FingerButtons::add(Node* button, std::function<bool()> live) {

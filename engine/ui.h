@@ -18,6 +18,17 @@ class MenuItemImage;
 Rect rectIn(const Node* space, const Node* from, const Rect& rect);
 // A node's bounding box as `space` sees it.
 Rect boxIn(const Node* space, const Node* node);
+// boxIn for many nodes while nothing moves: the space's own transform is
+// worked out once, the same boxes come out.
+class BoxesIn {
+public:
+  explicit BoxesIn(const Node* space);
+  Rect of(const Node* node) const;
+
+private:
+  const Node* space_;
+  Affine toSpace_;
+};
 
 // Buttons that stand side by side and share a finger's room. A tap on what
 // one of them draws reaches that one (or nothing, when it takes no tap now);

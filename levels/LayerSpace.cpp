@@ -13,6 +13,11 @@ eng::Rect boxIn(const eng::Node* layer, const eng::Node* node) {
   return eng::boxIn(layer, node);
 }
 
+eng::Rect Boxes::of(const eng::Node* node) const {
+  if (!layer_) return node ? node->getBoundingBox() : eng::Rect{};
+  return in_.of(node);
+}
+
 eng::Rect rectIn(const eng::Node* layer, const eng::Node* from, const eng::Rect& rect) {
   return eng::rectIn(layer, from, rect);
 }

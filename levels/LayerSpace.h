@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/geometry.h"
+#include "engine/ui.h"
 
 #include <string>
 
@@ -16,6 +17,17 @@ namespace layerspace {
 // A node's bounding box in the layer's space, through every container
 // between them (nodes inside nested containers are hit-tested so).
 eng::Rect boxIn(const eng::Node* layer, const eng::Node* node);
+// boxIn for many nodes while nothing moves: the layer's own transform is
+// worked out once, the same boxes come out.
+class Boxes {
+public:
+  explicit Boxes(const eng::Node* layer) : layer_(layer), in_(layer) {}
+  eng::Rect of(const eng::Node* node) const;
+
+private:
+  const eng::Node* layer_;
+  eng::BoxesIn in_;
+};
 // A rectangle of `from`'s own space as the layer sees it: the box round its
 // four corners, through every container between them.
 eng::Rect rectIn(const eng::Node* layer, const eng::Node* from, const eng::Rect& rect);

@@ -47,12 +47,11 @@ void rubOver(PlayerAction& a, const eng::Node* layer, Music& music) {
     return;
   }
   // Painting changes no box: where the dragged node lies is found once for
-  // every target.
-  const eng::Rect dragged = a.node ? layerspace::boxIn(layer, a.node) : eng::Rect{};
+  // every target, and the layer's transform once for all the boxes.
+  const layerspace::Boxes boxes(layer);
+  const eng::Rect dragged = a.node ? boxes.of(a.node) : eng::Rect{};
   for (RubTarget& t : a.targets) {
-    if (!a.node || !t.painted || !t.zone ||
-        !dragged.intersectsRect(layerspace::boxIn(layer, t.zone)))
-      continue;
+    if (!a.node || !t.painted || !t.zone || !dragged.intersectsRect(boxes.of(t.zone))) continue;
     if (rule.countsEveryMeeting) ++a.rubCount;
     if (t.done) continue;
     bool fill = rule.mode == RubRule::Mode::Fill;

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "engine/node.h"
+#include "engine/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,36 @@ TEST(Conversion, FollowsAParentMovedLater) {
   eng::Vec2 after = k.c->convertToWorldSpace({0, 0});
   EXPECT_NEAR(before.x - after.x, 100, 1e-9);
   EXPECT_NEAR(before.y - after.y, 200, 1e-9);
+}
+
+// Boxes of many nodes seen from one space at a time come out exactly as
+// each seen on its own: from every node of a turned, scaled chain (and the
+// world), of every node, a loose one and none included.
+TEST(Conversion, BoxesSeenTogetherAreTheBoxesSeenOneByOne) {
+  Chain k;
+  k.a->setRotation(17);
+  k.c->setAnchorPoint({0.3, 0.7});
+  k.c->setContentSize({8, 6});
+  k.c->setScale(0.5, -1.5);
+  auto d = Node::create();
+  d->setContentSize({5, 9});
+  d->setPosition(3, -2);
+  d->setRotation(-40);
+  k.c->addChild(d);
+  auto loose = Node::create();
+  loose->setContentSize({4, 4});
+  const Node* spaces[] = {nullptr, k.a.get(), k.b.get(), k.c.get(), d.get()};
+  const Node* nodes[] = {k.a.get(), k.b.get(), k.c.get(), d.get(), loose.get(), nullptr};
+  for (const Node* space : spaces) {
+    eng::BoxesIn together(space);
+    for (const Node* n : nodes) {
+      eng::Rect one = eng::boxIn(space, n), both = together.of(n);
+      EXPECT_EQ(one.origin.x, both.origin.x);
+      EXPECT_EQ(one.origin.y, both.origin.y);
+      EXPECT_EQ(one.size.width, both.size.width);
+      EXPECT_EQ(one.size.height, both.size.height);
+    }
+  }
 }
 
 TEST(ChildByPath, FindsNodesByTheirNames) {
