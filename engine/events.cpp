@@ -161,9 +161,10 @@ EventDispatcher::Order EventDispatcher::sortListeners() const {
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   if (!touchEnabled_ && phase == TouchPhase::Began) return;
   if (phase == TouchPhase::Began) {
+    // The order holds every listener in it alive while their handlers run.
     const auto order = listenersInOrder();
     for (auto& base : *order) {
-      auto l = std::dynamic_pointer_cast<TouchListener>(base);
+      TouchListener* l = base->asTouchListener();
       if (!l || !l->registered_ || !l->onTouchBegan) continue;
       bool claimed = l->onTouchBegan(touch);
       if (claimed && l->registered_) {
@@ -177,13 +178,13 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
   // also while touches are off (a fade must not leave a drag hanging); most
   // taps end unclaimed, and need no order.
   auto claimant = [&](const std::shared_ptr<EventListener>& base) {
-    auto* l = dynamic_cast<TouchListener*>(base.get());
+    TouchListener* l = base->asTouchListener();
     return l && l->claimed.count(touch.id);
   };
   if (std::none_of(listeners_.begin(), listeners_.end(), claimant)) return;
   const auto order = listenersInOrder();
   for (auto& base : *order) {
-    auto l = std::dynamic_pointer_cast<TouchListener>(base);
+    TouchListener* l = base->asTouchListener();
     if (!l || !l->registered_ || !l->claimed.count(touch.id)) continue;
     if (phase != TouchPhase::Moved) l->claimed.erase(touch.id);
     switch (phase) {

@@ -38,9 +38,14 @@ struct Touch {
   Vec2 getLocation() const { return location; }
 };
 
+class TouchListener;
+
 class EventListener {
 public:
   virtual ~EventListener() = default;
+  // This listener as a touch listener, or nullptr (touches are dispatched
+  // every frame of a drag, to every listener in turn).
+  virtual TouchListener* asTouchListener() { return nullptr; }
   bool isRegistered() const { return registered_; }
   Node* getNode() const { return node_; }
   int getFixedPriority() const { return fixedPriority_; }
@@ -63,6 +68,7 @@ private:
 class TouchListener : public EventListener {
 public:
   static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
+  TouchListener* asTouchListener() override { return this; }
   std::function<bool(Touch&)> onTouchBegan;
   std::function<void(Touch&)> onTouchMoved;
   std::function<void(Touch&)> onTouchEnded;
