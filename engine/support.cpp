@@ -282,7 +282,8 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
 
 void TextureCache::prefetch(const std::vector<std::string>& files) {
   Renderer* r = Director::instance().renderer();
-  if (!r) return;
+  // A renderer that decodes nothing ahead (offscreen) is not even asked.
+  if (!r || !r->decodesAhead()) return;
   std::vector<std::string> paths;
   for (const std::string& f : files) {
     if (f.empty() || cache_.count(f)) continue;
