@@ -36,6 +36,11 @@ public:
 
   bool isLoadingScreenShown() const { return !loadingBackground_.expired(); }
 
+  // Starts decoding the loading screen's pictures in the background where
+  // the renderer reads ahead: every level's first frames show them and
+  // nothing under them, so a level about to be built wants them first.
+  static void prefetchLoadingScreen();
+
 protected:
   // From the moment a screen asks for the next one it sounds no more.
   bool maySound() const override;

@@ -1,5 +1,6 @@
 // The start sequence's screens and the way to the levels. The menus, the map
 // and the photo screen provide their own factories in their sources.
+#include "base/loadAd.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "screens/Policy.h"
@@ -33,6 +34,9 @@ const MapHint* mapHint(int n) {
 }
 
 std::shared_ptr<eng::Scene> level(int n) {
+  // The level's first frames show only its loading screen: those pictures
+  // decode while the level is built.
+  if (n >= 1 && n <= gLevels.count) loadAd::prefetchLoadingScreen();
   std::shared_ptr<eng::Scene> scene = gLevels.create ? gLevels.create(n) : nullptr;
   if (scene) return scene;
   eng::log("level %d could not be set up: back to the level map", n);
@@ -45,6 +49,7 @@ std::string levelClassName(int n) {
 
 void prefetchLevel(int n) {
   if (!gLevels.sceneFiles || n < 1 || n > gLevels.count) return;
+  loadAd::prefetchLoadingScreen();
   for (const std::string& file : gLevels.sceneFiles(n))
     if (!file.empty()) eng::prefetchSceneFile(file);
 }

@@ -169,7 +169,7 @@ void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
 // The frame counts as drawn when one of its pixels has been read back.
 void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) {
   std::string label;
-  std::vector<double> ms;
+  std::vector<double> ms, built, decode, upload;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
     auto h = settledWindowHarness(state, app);
@@ -177,17 +177,27 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
     sdlRenderer(*h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
+    auto t1 = std::chrono::steady_clock::now();
     enterDrawn(*h, scene);
+    auto work = sdlRenderer(*h)->lastFrameWork();
     if (allDecoded) sdlRenderer(*h)->decodeAll();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
+    // Where the time went: the factory, the drawn frame's wait for its
+    // pictures and its making textures of them.
+    built.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    decode.push_back(work.decodeMs);
+    upload.push_back(work.uploadMs);
     label = windowLabel(*h);
     scene.reset();
     h.reset();
     app.reset();
   }
   state.counters["median_ms"] = median(ms);
+  state.counters["factory_ms"] = median(built);
+  state.counters["decode_wait_ms"] = median(decode);
+  state.counters["upload_ms"] = median(upload);
   state.SetLabel(label);
 }
 
