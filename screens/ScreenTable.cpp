@@ -36,7 +36,12 @@ const MapHint* mapHint(int n) {
 std::shared_ptr<eng::Scene> level(int n) {
   // The level's first frames show only its loading screen: those pictures
   // decode while the level is built.
-  if (n >= 1 && n <= gLevels.count) loadAd::prefetchLoadingScreen();
+  if (n >= 1 && n <= gLevels.count) {
+    loadAd::prefetchLoadingScreen();
+    // Its scene files (and those they include) parse side by side while the
+    // level asks for them one by one.
+    if (gLevels.sceneFiles) eng::readSceneFilesAhead(gLevels.sceneFiles(n));
+  }
   std::shared_ptr<eng::Scene> scene = gLevels.create ? gLevels.create(n) : nullptr;
   if (scene) return scene;
   eng::log("level %d could not be set up: back to the level map", n);
@@ -45,6 +50,15 @@ std::shared_ptr<eng::Scene> level(int n) {
 
 std::string levelClassName(int n) {
   return gLevels.className ? gLevels.className(n) : "";
+}
+
+void readLevelsAhead() {
+  if (!gLevels.sceneFiles) return;
+  std::vector<std::string> files;
+  for (int n = 1; n <= gLevels.count; ++n)
+    for (std::string& file : gLevels.sceneFiles(n))
+      if (!file.empty()) files.push_back(std::move(file));
+  eng::readSceneFilesAhead(files);
 }
 
 void prefetchLevel(int n) {

@@ -164,16 +164,30 @@ void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
 
 // Building a screen the first time in a run: nothing decoded yet, no scene
 // file read yet. Factory to the first frame drawn and presented; with
-// `allDecoded`, until every picture it holds is decoded too (the first frame
-// waits only for those it draws, the rest decode in the background).
+// AllDecoded, until every picture it holds is decoded too (the first frame
+// waits only for those it draws, the rest decode in the background); with
+// FromMap, after the level map has been up for the three seconds its touches
+// are blocked, every frame drawn (what a child who picks a level gets: the
+// map reads ahead only the level its hint points at, level 1 here).
 // The frame counts as drawn when one of its pixels has been read back.
-void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) {
+enum class Before { Nothing, AllDecoded, FromMap };
+void buildFirst(benchmark::State& state, const Screen& screen, Before before) {
+  const bool allDecoded = before == Before::AllDecoded;
   std::string label;
   std::vector<double> ms, built, decode, upload;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
     auto h = settledWindowHarness(state, app);
     if (!h) return;
+    std::shared_ptr<eng::Scene> map;
+    if (before == Before::FromMap) {
+      map = screens::selection();
+      h->director().replaceScene(map, 1e-6);
+      for (int i = 0; i < 90; ++i) {
+        h->step(1);
+        sdlRenderer(*h)->presentPending();
+      }
+    }
     sdlRenderer(*h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
@@ -191,6 +205,7 @@ void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) 
     upload.push_back(work.uploadMs);
     label = windowLabel(*h);
     scene.reset();
+    map.reset();
     h.reset();
     app.reset();
   }
@@ -721,12 +736,19 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2);
 #if defined(HAVE_PLATFORM_SDL)
-    benchmark::RegisterBenchmark(("BM_BuildFirst/" + s.name).c_str(), buildFirst, s, false)
+    benchmark::RegisterBenchmark(("BM_BuildFirst/" + s.name).c_str(), buildFirst, s,
+                                 Before::Nothing)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
-    benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s, true)
+    benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s,
+                                 Before::AllDecoded)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    if (s.level > 0)
+      benchmark::RegisterBenchmark(("BM_BuildFirstFromMap/" + s.name).c_str(), buildFirst, s,
+                                   Before::FromMap)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
     benchmark::RegisterBenchmark(("BM_EntryLongestFrame/" + s.name).c_str(), entryFrames, s, false)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
