@@ -29,6 +29,15 @@ constexpr const char* kStrip = "Adloading/strip.png";
 constexpr const char* kBar = "Adloading/bar.png";
 constexpr const char* kSparkles = "Adloading/title.plist";
 constexpr const char* kSparkle = "particles/star.png";
+// The largest first: a frame over the loading screen waits for it most.
+constexpr const char* kPictures[] = {kBackground, kTextBackground, kPublisher, kTitle, kStrip,
+                                     kBar,        kSparkle};
+
+bool readsAhead() {
+  // Headless frames are drawn only for captures: nothing is read ahead.
+  eng::Renderer* r = eng::Director::instance().renderer();
+  return r && r->decodesAhead();
+}
 
 int boundedSeconds(const char* key, int value) {
   int bounded = std::clamp(value, 0, kLongestLoadingWait);
@@ -177,10 +186,18 @@ void loadAd::showImage() {
 }
 
 void loadAd::prefetchLoadingScreen() {
+  if (!readsAhead()) return;
+  eng::Director::instance().textures().prefetch({std::begin(kPictures), std::end(kPictures)});
+}
+
+std::vector<std::shared_ptr<eng::Texture>> loadAd::holdLoadingScreen() {
+  std::vector<std::shared_ptr<eng::Texture>> held;
+  if (!readsAhead()) return held;
   auto& d = eng::Director::instance();
-  // Headless frames are drawn only for captures: nothing is read ahead.
-  if (!d.renderer() || !d.renderer()->decodesAhead()) return;
-  d.textures().prefetch({kBackground, kTextBackground, kPublisher, kTitle, kStrip, kBar, kSparkle});
+  for (const char* name : kPictures)
+    if (d.files().isFileExist(name))
+      if (auto t = d.textures().get(name)) held.push_back(std::move(t));
+  return held;
 }
 
 void loadAd::removeLoadingScreen() {

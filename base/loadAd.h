@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace eng {
+struct Texture;
 class Menu;
 class ProgressBar;
 class FingerButtons;
@@ -40,6 +42,9 @@ public:
   // the renderer reads ahead: every level's first frames show them and
   // nothing under them, so a level about to be built wants them first.
   static void prefetchLoadingScreen();
+  // The same, looked up now: while the textures returned are held, the
+  // picture store keeps those pictures whatever else a level brings in.
+  static std::vector<std::shared_ptr<eng::Texture>> holdLoadingScreen();
 
 protected:
   // From the moment a screen asks for the next one it sounds no more.

@@ -35,9 +35,11 @@ const MapHint* mapHint(int n) {
 
 std::shared_ptr<eng::Scene> level(int n) {
   // The level's first frames show only its loading screen: those pictures
-  // decode while the level is built.
+  // decode while the level is built, and stay in the store however many
+  // pictures the level brings in.
+  std::vector<std::shared_ptr<eng::Texture>> loadingScreen;
   if (n >= 1 && n <= gLevels.count) {
-    loadAd::prefetchLoadingScreen();
+    loadingScreen = loadAd::holdLoadingScreen();
     // Its scene files (and those they include) parse side by side while the
     // level asks for them one by one.
     if (gLevels.sceneFiles) eng::readSceneFilesAhead(gLevels.sceneFiles(n));

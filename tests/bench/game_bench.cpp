@@ -280,22 +280,29 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   h.run(first);
   h.step(1);
   first.reset();
-  std::vector<double> ms;
+  std::vector<double> ms, built, drawing;
   for (auto _ : state) {
     settle(h);
     sdlRenderer(h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
+    auto t1 = std::chrono::steady_clock::now();
     enterDrawn(h, scene);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
+    // The factory, and the renderer's part of the frame (the rest of the
+    // frame is the step and the wait for the pixels).
+    built.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    drawing.push_back(sdlRenderer(h)->lastFrameWork().totalMs);
     // The screen goes, as when the player leaves it.
     h.director().replaceScene(eng::Scene::create(), 1e-6);
     scene.reset();
     h.step(1);
   }
   state.counters["median_ms"] = median(ms);
+  state.counters["factory_ms"] = median(built);
+  state.counters["render_call_ms"] = median(drawing);
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
   state.SetLabel(windowLabel(h));
 }
