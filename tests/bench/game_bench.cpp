@@ -155,11 +155,22 @@ std::unique_ptr<harness::Harness> settledWindowHarness(benchmark::State& state,
   settle(*h);
   return h;
 }
-void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
+// How long the step that enters and draws the screen took, and the wait for
+// its pixels after it (the driver drawing them).
+struct Entered {
+  double stepMs = 0, pixelsMs = 0;
+};
+Entered enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
+  using clock = std::chrono::steady_clock;
+  auto t0 = clock::now();
   h.director().replaceScene(std::move(scene), 1e-6);
   h.step(1);
+  auto t1 = clock::now();
   sdlRenderer(h)->waitForDrawing();
+  auto t2 = clock::now();
   sdlRenderer(h)->presentPending();
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+          std::chrono::duration<double, std::milli>(t2 - t1).count()};
 }
 
 // Building a screen the first time in a run: nothing decoded yet, no scene
@@ -280,19 +291,22 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   h.run(first);
   h.step(1);
   first.reset();
-  std::vector<double> ms, built, drawing;
+  std::vector<double> ms, built, drawing, stepped, waited;
   for (auto _ : state) {
     settle(h);
     sdlRenderer(h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
     auto t1 = std::chrono::steady_clock::now();
-    enterDrawn(h, scene);
+    Entered entered = enterDrawn(h, scene);
+    stepped.push_back(entered.stepMs);
+    waited.push_back(entered.pixelsMs);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
-    // The factory, and the renderer's part of the frame (the rest of the
-    // frame is the step and the wait for the pixels).
+    // The factory; the step that enters and draws it, the renderer's part of
+    // that (handing the frame over); the wait for its pixels (the driver
+    // drawing them), and how many screens of pixels it fills.
     built.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     drawing.push_back(sdlRenderer(h)->lastFrameWork().totalMs);
     // The screen goes, as when the player leaves it.
@@ -303,6 +317,9 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   state.counters["median_ms"] = median(ms);
   state.counters["factory_ms"] = median(built);
   state.counters["render_call_ms"] = median(drawing);
+  state.counters["step_ms"] = median(stepped);
+  state.counters["pixels_wait_ms"] = median(waited);
+  state.counters["fill_screens"] = sdlRenderer(h)->lastFrameFigures().drawnScreens;
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
   state.SetLabel(windowLabel(h));
 }
