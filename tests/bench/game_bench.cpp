@@ -292,6 +292,7 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   h.step(1);
   first.reset();
   std::vector<double> ms, built, drawing, stepped, waited;
+  double fill = 0;
   for (auto _ : state) {
     settle(h);
     sdlRenderer(h)->waitForDrawing();
@@ -301,6 +302,7 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
     Entered entered = enterDrawn(h, scene);
     stepped.push_back(entered.stepMs);
     waited.push_back(entered.pixelsMs);
+    fill = sdlRenderer(h)->lastFrameFigures().drawnScreens;
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
@@ -319,7 +321,7 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   state.counters["render_call_ms"] = median(drawing);
   state.counters["step_ms"] = median(stepped);
   state.counters["pixels_wait_ms"] = median(waited);
-  state.counters["fill_screens"] = sdlRenderer(h)->lastFrameFigures().drawnScreens;
+  state.counters["fill_screens"] = fill;
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
   state.SetLabel(windowLabel(h));
 }
