@@ -947,8 +947,9 @@ SdlRenderer::pendingFrom(const std::vector<const eng::DrawCommand*>& commands, s
 
 void SdlRenderer::hurryPending(const std::vector<const eng::DrawCommand*>& commands,
                                std::size_t from, float sx, float sy, float outH) {
+  // One picture alone is decoded where it is waited for.
   std::vector<Picture*>& pending = pendingFrom(commands, from, sx, sy, outH);
-  if (pending.empty()) return;
+  if (pending.size() < 2) return;
   std::vector<const std::string*> paths;
   for (Picture* p : pending) {
     submit(*p);
@@ -1255,4 +1256,3 @@ Rgba SdlRenderer::pixelAt(int x, int y) const {
 }
 
 } // namespace sdl
-

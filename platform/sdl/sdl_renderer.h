@@ -207,7 +207,8 @@ private:
   // on the output, largest first (in a scratch list reused every frame).
   std::vector<Picture*>& pendingFrom(const std::vector<const eng::DrawCommand*>& commands,
                                      std::size_t from, float sx, float sy, float outH);
-  // Those pictures queued for the workers ahead of anything asked for ahead.
+  // Those pictures (two or more) queued for the workers ahead of anything
+  // asked for ahead.
   void hurryPending(const std::vector<const eng::DrawCommand*>& commands, std::size_t from,
                     float sx, float sy, float outH);
 
