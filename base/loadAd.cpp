@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/particles.h"
+#include "engine/render.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
@@ -18,6 +19,25 @@ eng::UserDefault& settings() {
 
 // The longest wait the loading screen takes from the server, in seconds.
 constexpr int kLongestLoadingWait = 30;
+
+// The loading screen's pictures, its sparkles' included.
+constexpr const char* kBackground = "Adloading/bg.png";
+constexpr const char* kTextBackground = "Adloading/textBg.png";
+constexpr const char* kPublisher = "Adloading/pub.png";
+constexpr const char* kTitle = "Adloading/title.png";
+constexpr const char* kStrip = "Adloading/strip.png";
+constexpr const char* kBar = "Adloading/bar.png";
+constexpr const char* kSparkles = "Adloading/title.plist";
+constexpr const char* kSparkle = "particles/star.png";
+// The largest first: a frame over the loading screen waits for it most.
+constexpr const char* kPictures[] = {kBackground, kTextBackground, kPublisher, kTitle, kStrip,
+                                     kBar,        kSparkle};
+
+bool readsAhead() {
+  // Headless frames are drawn only for captures: nothing is read ahead.
+  eng::Renderer* r = eng::Director::instance().renderer();
+  return r && r->decodesAhead();
+}
 
 int boundedSeconds(const char* key, int value) {
   int bounded = std::clamp(value, 0, kLongestLoadingWait);
@@ -40,7 +60,7 @@ void loadAd::showImage() {
   const double W = d.getVisibleSize().width, H = d.getVisibleSize().height;
 
   // The background over the host; the host's menu sleeps under it.
-  auto bg = eng::Sprite::create("Adloading/bg.png");
+  auto bg = eng::Sprite::create(kBackground);
   bg->setName("AdloadingScreen");
   bg->setPosition(0, 0);
   bg->setAnchorPoint({0, 0});
@@ -61,31 +81,31 @@ void loadAd::showImage() {
 
   // A second background, turned across the first, so that a portrait
   // picture also fills a landscape screen.
-  auto bg2 = eng::Sprite::create("Adloading/bg.png");
+  auto bg2 = eng::Sprite::create(kBackground);
   bg2->setPosition(W * 0.5, H * 0.5);
   if (W < H) bg2->setRotation(90);
   bg->addChild(bg2, 1);
 
   // The text panel with the publisher and the title.
-  auto textBg = eng::Sprite::create("Adloading/textBg.png");
+  auto textBg = eng::Sprite::create(kTextBackground);
   textBg->setPosition(textBackgroundPosition_);
   bg->addChild(textBg, 2);
   double w = textBg->getContentSize().width, h = textBg->getContentSize().height;
   publisherPosition_ = {w * 0.5, h * 0.5 + h * 25.7 / 100};
   titlePosition_ = {w * 0.5, h * 0.5 - h * 3.7 / 100};
-  auto pub = eng::Sprite::create("Adloading/pub.png");
+  auto pub = eng::Sprite::create(kPublisher);
   pub->setPosition(publisherPosition_);
   textBg->addChild(pub, 2);
-  auto title = eng::Sprite::create("Adloading/title.png");
+  auto title = eng::Sprite::create(kTitle);
   title->setPosition(titlePosition_);
   textBg->addChild(title, 2);
 
   // The strip and the bar that fills from the left while the advertisement
   // loads.
-  auto strip = eng::Sprite::create("Adloading/strip.png");
+  auto strip = eng::Sprite::create(kStrip);
   strip->setPosition(stripPosition_);
   bg->addChild(strip, 3);
-  auto bar = eng::ProgressBar::create("Adloading/bar.png");
+  auto bar = eng::ProgressBar::create(kBar);
   bar->setMidpoint({0, 0.5});
   bar->setBarChangeRate({1, 0});
   bar->setPosition(stripPosition_);
@@ -95,7 +115,7 @@ void loadAd::showImage() {
 
   // Sparkles around the title, and the title floating, so that the wait
   // looks alive.
-  auto sparkles = eng::ParticleSystem::create("Adloading/title.plist");
+  auto sparkles = eng::ParticleSystem::create(kSparkles);
   sparkles->setPosition(textBackgroundPosition_);
   bg->addChild(sparkles, 2);
   sparkles->resetSystem();
@@ -163,6 +183,21 @@ void loadAd::showImage() {
                             enableHostMenu();
                           })));
   runAction(eng::seq(eng::delay(show + 1), eng::call(requestShow)));
+}
+
+void loadAd::prefetchLoadingScreen() {
+  if (!readsAhead()) return;
+  eng::Director::instance().textures().prefetch({std::begin(kPictures), std::end(kPictures)});
+}
+
+std::vector<std::shared_ptr<eng::Texture>> loadAd::holdLoadingScreen() {
+  std::vector<std::shared_ptr<eng::Texture>> held;
+  if (!readsAhead()) return held;
+  auto& d = eng::Director::instance();
+  for (const char* name : kPictures)
+    if (d.files().isFileExist(name))
+      if (auto t = d.textures().get(name)) held.push_back(std::move(t));
+  return held;
 }
 
 void loadAd::removeLoadingScreen() {

@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace eng {
+struct Texture;
 class Menu;
 class ProgressBar;
 class FingerButtons;
@@ -35,6 +37,14 @@ public:
   void returnFromAD(eng::Node* node, const bridge::Value& params);
 
   bool isLoadingScreenShown() const { return !loadingBackground_.expired(); }
+
+  // Starts decoding the loading screen's pictures in the background where
+  // the renderer reads ahead: every level's first frames show them and
+  // nothing under them, so a level about to be built wants them first.
+  static void prefetchLoadingScreen();
+  // The same, looked up now: while the textures returned are held, the
+  // picture store keeps those pictures whatever else a level brings in.
+  static std::vector<std::shared_ptr<eng::Texture>> holdLoadingScreen();
 
 protected:
   // From the moment a screen asks for the next one it sounds no more.

@@ -88,6 +88,16 @@ public:
   // while the game runs); one found in the writable folder, or not found,
   // is looked for again each time.
   std::string fullPathForFilename(const std::string& name) const;
+  // Where names are looked for, as a copy: another thread can find names
+  // with it (`find`) while this one changes or caches.
+  struct Places {
+    std::string root;
+    std::vector<std::string> searchPaths;
+  };
+  Places places() const { return {root_, searchPaths_}; }
+  // The path fullPathForFilename gives for a relative name, remembering
+  // nothing.
+  static std::string find(const Places& places, const std::string& name);
   bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
   std::string readText(const std::string& name) const; // "" when missing
   // The writable folder, always ending in '/'.

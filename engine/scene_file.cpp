@@ -11,10 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace eng {
 
@@ -88,6 +93,151 @@ std::map<std::string, SharedJson>& documentCache() {
   return *cache;
 }
 
+// Scene files read and parsed on threads of their own ahead of the screen
+// that loads them, the files they include with them; the main thread takes
+// each one over when it needs it. A file that cannot be read or parsed here
+// is left for the main thread to read again and report.
+class ParseAhead {
+public:
+  ~ParseAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+    dropResults();
+  }
+  void submit(const std::string& path, const FileUtils::Places& places, int fileDepth) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!known_.insert(path).second) return;
+      queue_.push_back({path, places, fileDepth});
+      if (threads_.empty()) {
+        // The hash seed is set once, here, before any thread parses.
+        json_object_seed(0);
+        unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(3u, cores - 1); ++i)
+          threads_.emplace_back([this] { work(); });
+      }
+    }
+    wake_.notify_one();
+  }
+  // True when the path was given to submit and not taken yet: `doc` is the
+  // parsed file then (waited for, or parsed here when still queued), or
+  // nullptr when it could not be.
+  bool take(const std::string& path, SharedJson& doc) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!known_.count(path)) return false;
+    auto q =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
+    if (q != queue_.end()) {
+      Job job = std::move(*q);
+      queue_.erase(q);
+      busy_.insert(path);
+      lock.unlock();
+      run(job);
+      lock.lock();
+    }
+    finished_.wait(lock, [&] { return !busy_.count(path); });
+    auto it = results_.find(path);
+    if (it == results_.end()) return false; // taken, or forgotten meanwhile
+    json_t* root = it->second;
+    results_.erase(it);
+    doc = root ? SharedJson(root, json_decref) : nullptr;
+    return true;
+  }
+  // Forgets everything parsed and queued; files under way are dropped when
+  // they finish.
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    known_.clear();
+    dropResults();
+    ++generation_;
+  }
+
+private:
+  struct Job {
+    std::string path;
+    FileUtils::Places places;
+    int fileDepth = 0;
+  };
+  void dropResults() {
+    for (auto& [path, root] : results_)
+      if (root) json_decref(root);
+    results_.clear();
+  }
+  // The files a parsed file includes, found as the main thread would find
+  // them.
+  void queueIncluded(json_t* obj, int depth, const Job& job) {
+    if (!json_is_object(obj) || depth > kMaxDepth) return;
+    json_t* file = json_object_get(obj, "file");
+    if (json_is_string(file) && job.fileDepth < kMaxFileDepth) {
+      std::string path = FileUtils::find(job.places, json_string_value(file));
+      if (!path.empty()) submit(path, job.places, job.fileDepth + 1);
+    }
+    std::size_t i;
+    json_t* child;
+    json_array_foreach(json_object_get(obj, "children"), i, child) {
+      queueIncluded(child, depth + 1, job);
+    }
+  }
+  void run(const Job& job) {
+    long generation;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      generation = generation_;
+    }
+    std::ifstream in(job.path, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    JsonDoc doc;
+    if (!body.empty() && parseJson(body, doc, nullptr))
+      queueIncluded(json_object_get(doc.root, "root"), 0, job);
+    else if (doc.root) {
+      json_decref(doc.root);
+      doc.root = nullptr;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_.erase(job.path);
+      if (generation == generation_) {
+        results_[job.path] = doc.root;
+        doc.root = nullptr;
+      }
+    }
+    finished_.notify_all();
+  }
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        busy_.insert(job.path);
+      }
+      run(job);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<Job> queue_;
+  std::set<std::string> known_, busy_;
+  std::map<std::string, json_t*> results_; // each holds one reference
+  std::vector<std::thread> threads_;
+  long generation_ = 0;
+  bool stopping_ = false;
+};
+
+ParseAhead& parseAhead() {
+  static ParseAhead ahead;
+  return ahead;
+}
+
 // The parsed file, or nullptr (reported) when it is missing or unreadable.
 // Quiet: a file that is missing or cannot be read is left for the load that
 // needs it to report.
@@ -99,6 +249,10 @@ SharedJson document(const std::string& file, const char* what, bool quiet = fals
   }
   auto& cache = documentCache();
   if (auto it = cache.find(path); it != cache.end()) return it->second;
+  if (SharedJson ahead; parseAhead().take(path, ahead) && ahead) {
+    cache[path] = ahead;
+    return ahead;
+  }
   std::ifstream in(path, std::ios::binary);
   std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   JsonDoc doc;
@@ -360,6 +514,17 @@ std::shared_ptr<Node> loadSceneFile(const std::string& file) {
   return n;
 }
 
+void readSceneFilesAhead(const std::vector<std::string>& files) {
+  Renderer* renderer = Director::instance().renderer();
+  if (!renderer || !renderer->decodesAhead()) return;
+  const FileUtils& fileUtils = Director::instance().files();
+  FileUtils::Places places = fileUtils.places();
+  for (const std::string& file : files) {
+    std::string path = fileUtils.fullPathForFilename(file);
+    if (!path.empty() && !documentCache().count(path)) parseAhead().submit(path, places, 0);
+  }
+}
+
 void prefetchSceneFile(const std::string& file) {
   // Offscreen, nothing is decoded ahead: the file is read when it is loaded.
   Renderer* renderer = Director::instance().renderer();
@@ -383,6 +548,7 @@ TimelinePtr loadTimeline(const std::string& file) {
 }
 
 void clearSceneFileCache() {
+  parseAhead().clear();
   timelineCache().clear();
   pictureListCache().clear();
   documentCache().clear();

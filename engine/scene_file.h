@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -18,6 +19,11 @@ std::shared_ptr<Node> loadSceneFile(const std::string& file);
 // reading the file, where it cannot. Says nothing of a file that is missing
 // or damaged: the load that needs it does.
 void prefetchSceneFile(const std::string& file);
+// Reads and parses these scene files and the files they include on threads
+// of their own, where the renderer reads ahead (a window), so that loading
+// them later builds nodes only; the main thread waits only for a file it
+// needs before it is done. Nothing headless, nor for files parsed already.
+void readSceneFilesAhead(const std::vector<std::string>& files);
 // The timeline of a scene file, ready to be run on a node. A missing file or
 // one without a timeline gives an empty timeline.
 TimelinePtr loadTimeline(const std::string& file);

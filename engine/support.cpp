@@ -218,6 +218,11 @@ bool inFolder(const std::string& path, const std::string& folder) {
 
 } // namespace
 
+std::string FileUtils::find(const Places& places, const std::string& name) {
+  if (name.empty() || name[0] == '/') return "";
+  return searchFor(name, places.root, places.searchPaths);
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (name.empty()) return "";
   std::error_code ec;

@@ -146,6 +146,8 @@ void GamePlaySceneSelection::onEnterTransitionDidFinish() {
   // The level the hint points at is the one most likely tapped: its pictures
   // decode while the map is up.
   screens::prefetchLevel(hintRow_ + 1);
+  // Any other level may be picked: its scene files are parsed meanwhile.
+  screens::readLevelsAhead();
   auto swim = [this](std::size_t i) {
     return eng::call(
         [this, i] { playAnimation(dolphins_[i], 25, "selectionData/Dolphin/", 0.1, 1, false); });

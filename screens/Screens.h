@@ -56,5 +56,9 @@ std::string levelClassName(int n);
 // the map). Only the one level next: the picture store stays within its
 // bound. Nothing for a number outside the story.
 void prefetchLevel(int n);
+// Starts parsing every level's scene files in the background (not decoding
+// their pictures), so that a level picked without a hint is built from
+// parsed files too. The parsed files are kept for the run.
+void readLevelsAhead();
 
 } // namespace screens

@@ -144,6 +144,21 @@ public:
     }
     wake_.notify_one();
   }
+  // Moves the queued jobs of these paths to the front of the queue, in this
+  // order: a frame about to wait for them should not wait behind pictures
+  // asked for ahead.
+  void hurry(const std::vector<const std::string*>& paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = paths.size(); i-- > 0;) {
+      auto it = jobs_.find(*paths[i]);
+      if (it == jobs_.end() || it->second->done) continue;
+      auto q = std::find(queue_.begin(), queue_.end(), it->second);
+      if (q == queue_.end()) continue; // under way
+      JobPtr job = *q;
+      queue_.erase(q);
+      queue_.push_front(std::move(job));
+    }
+  }
   // The job for a path, finished (waiting for it when it is under way or
   // still queued); nullptr when there is none.
   JobPtr take(const std::string& path) {
@@ -858,35 +873,89 @@ static bool whollyOutside(const eng::DrawCommand& cmd, float sx, float sy, float
 }
 
 SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCommand*>& commands,
-                                             float sx, float sy, float outH) {
+                                             float sx, float sy, float outH, bool decodeCovers) {
   const float w = float(pixelWidth());
   for (std::size_t ci = commands.size(); ci-- > 0;) {
     const eng::DrawCommand* cmd = commands[ci];
     if (!cmd || !cmd->quads || cmd->blend != eng::Blend::Normal) continue;
+    Picture* picture = nullptr;
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
-      if (it == byId_.end() || it->second->state != Picture::Ready || !it->second->opaque ||
-          !textureOf(*it->second))
-        continue;
+      if (it == byId_.end()) continue;
+      picture = it->second.get();
+      bool waiting = decodeCovers && picture->state == Picture::Pending;
+      if (!waiting && (picture->state != Picture::Ready || !picture->opaque)) continue;
     }
-    for (std::size_t q = cmd->vertices.size() / 4; q-- > 0;) {
-      const eng::Vertex* v = &cmd->vertices[q * 4];
-      SDL_Vertex c[4];
-      bool opaque = true;
-      for (int k = 0; k < 4; ++k) {
-        opaque = opaque && v[k].a == 255;
-        c[k].position = {v[k].x * sx, outH - v[k].y * sy};
+    const std::size_t q = coveringQuad(*cmd, sx, sy, w, outH);
+    if (q == kNoQuad) continue;
+    if (picture) {
+      if (picture->state == Picture::Pending) {
+        // Whether it hides the rest is known once it is decoded: it first,
+        // and what lies above it on the workers meanwhile.
+        hurryPending(commands, ci + 1, sx, sy, outH);
+        resolve(*picture);
       }
-      if (!opaque || !alongTheGrid(c)) continue;
-      float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-      for (const SDL_Vertex& k : c) {
-        x0 = std::min(x0, std::round(k.position.x)), x1 = std::max(x1, std::round(k.position.x));
-        y0 = std::min(y0, std::round(k.position.y)), y1 = std::max(y1, std::round(k.position.y));
-      }
-      if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= outH) return {ci, q};
+      if (picture->state != Picture::Ready || !picture->opaque || !textureOf(*picture)) continue;
     }
+    return {ci, q};
   }
   return {};
+}
+
+std::size_t SdlRenderer::coveringQuad(const eng::DrawCommand& cmd, float sx, float sy, float w,
+                                      float outH) {
+  for (std::size_t q = cmd.vertices.size() / 4; q-- > 0;) {
+    const eng::Vertex* v = &cmd.vertices[q * 4];
+    SDL_Vertex c[4];
+    bool opaque = true;
+    for (int k = 0; k < 4; ++k) {
+      opaque = opaque && v[k].a == 255;
+      c[k].position = {v[k].x * sx, outH - v[k].y * sy};
+    }
+    if (!opaque || !alongTheGrid(c)) continue;
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    for (const SDL_Vertex& k : c) {
+      x0 = std::min(x0, std::round(k.position.x)), x1 = std::max(x1, std::round(k.position.x));
+      y0 = std::min(y0, std::round(k.position.y)), y1 = std::max(y1, std::round(k.position.y));
+    }
+    if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= outH) return q;
+  }
+  return kNoQuad;
+}
+
+std::vector<SdlRenderer::Picture*>&
+SdlRenderer::pendingFrom(const std::vector<const eng::DrawCommand*>& commands, std::size_t from,
+                         float sx, float sy, float outH) {
+  std::vector<Picture*>& out = pendingScratch_;
+  out.clear();
+  for (std::size_t ci = from; ci < commands.size(); ++ci) {
+    const eng::DrawCommand* cmd = commands[ci];
+    if (!cmd || cmd->texture == 0) continue;
+    auto it = byId_.find(cmd->texture);
+    if (it != byId_.end() && it->second->state == Picture::Pending &&
+        !whollyOutside(*cmd, sx, sy, float(pixelWidth()), outH) &&
+        std::find(out.begin(), out.end(), it->second.get()) == out.end())
+      out.push_back(it->second.get());
+  }
+  // The largest first: the frame then waits for about the largest, not for
+  // one that came last to a busy worker.
+  std::stable_sort(out.begin(), out.end(), [](const Picture* a, const Picture* b) {
+    return std::int64_t(a->width) * a->height > std::int64_t(b->width) * b->height;
+  });
+  return out;
+}
+
+void SdlRenderer::hurryPending(const std::vector<const eng::DrawCommand*>& commands,
+                               std::size_t from, float sx, float sy, float outH) {
+  // One picture alone is decoded where it is waited for.
+  std::vector<Picture*>& pending = pendingFrom(commands, from, sx, sy, outH);
+  if (pending.size() < 2) return;
+  std::vector<const std::string*> paths;
+  for (Picture* p : pending) {
+    submit(*p);
+    paths.push_back(&p->path);
+  }
+  workers_->hurry(paths);
 }
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
@@ -908,25 +977,11 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // wait in the background for a frame that shows them.
   // Nor does it wait for pictures wholly outside the output (a popup parked
   // above the screen until it slides in): they draw nothing yet.
-  const Hidden known = hiddenBelow(commands, sx, sy, outH);
-  std::vector<Picture*>& firsts = pendingScratch_;
-  firsts.clear();
-  for (std::size_t ci = known.command; ci < commands.size(); ++ci) {
-    const eng::DrawCommand* cmd = commands[ci];
-    if (!cmd || cmd->texture == 0) continue;
-    auto it = byId_.find(cmd->texture);
-    if (it != byId_.end() && it->second->state == Picture::Pending &&
-        !whollyOutside(*cmd, sx, sy, float(pixelWidth()), outH))
-      firsts.push_back(it->second.get());
-  }
-  if (firsts.size() > 1) {
-    // The largest first: the frame then waits for about the largest, not for
-    // one that came last to a busy worker.
-    std::stable_sort(firsts.begin(), firsts.end(), [](const Picture* a, const Picture* b) {
-      return std::int64_t(a->width) * a->height > std::int64_t(b->width) * b->height;
-    });
-    for (Picture* p : firsts) submit(*p);
-  }
+  // A cover still to be decoded (a loading screen built with the level
+  // under it) is decoded first, so that what it hides is not waited for.
+  const Hidden known = hiddenBelow(commands, sx, sy, outH, true);
+  hurryPending(commands, known.command, sx, sy, outH);
+  std::vector<Picture*>& firsts = pendingFrom(commands, known.command, sx, sy, outH);
   for (Picture* p : firsts) resolve(*p);
   work_.decodeMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -195,8 +195,22 @@ private:
   struct Hidden {
     std::size_t command = 0, quad = 0;
   };
+  // With `decodeCovers`, a picture not decoded yet that would cover the
+  // output is decoded to see whether it is opaque.
   Hidden hiddenBelow(const std::vector<const eng::DrawCommand*>& commands, float sx, float sy,
-                     float outH);
+                     float outH, bool decodeCovers = false);
+  // The last quad of a command that covers the whole output along the grid
+  // with opaque corners, or kNoQuad.
+  static constexpr std::size_t kNoQuad = std::size_t(-1);
+  std::size_t coveringQuad(const eng::DrawCommand& cmd, float sx, float sy, float w, float outH);
+  // The pictures still to be decoded that the commands from `from` on draw
+  // on the output, largest first (in a scratch list reused every frame).
+  std::vector<Picture*>& pendingFrom(const std::vector<const eng::DrawCommand*>& commands,
+                                     std::size_t from, float sx, float sy, float outH);
+  // Those pictures (two or more) queued for the workers ahead of anything
+  // asked for ahead.
+  void hurryPending(const std::vector<const eng::DrawCommand*>& commands, std::size_t from,
+                    float sx, float sy, float outH);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;     // offscreen software target

@@ -155,39 +155,75 @@ std::unique_ptr<harness::Harness> settledWindowHarness(benchmark::State& state,
   settle(*h);
   return h;
 }
-void enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
+// How long the step that enters and draws the screen took, and the wait for
+// its pixels after it (the driver drawing them).
+struct Entered {
+  double stepMs = 0, pixelsMs = 0;
+};
+Entered enterDrawn(harness::Harness& h, std::shared_ptr<eng::Scene> scene) {
+  using clock = std::chrono::steady_clock;
+  auto t0 = clock::now();
   h.director().replaceScene(std::move(scene), 1e-6);
   h.step(1);
+  auto t1 = clock::now();
   sdlRenderer(h)->waitForDrawing();
+  auto t2 = clock::now();
   sdlRenderer(h)->presentPending();
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+          std::chrono::duration<double, std::milli>(t2 - t1).count()};
 }
 
 // Building a screen the first time in a run: nothing decoded yet, no scene
 // file read yet. Factory to the first frame drawn and presented; with
-// `allDecoded`, until every picture it holds is decoded too (the first frame
-// waits only for those it draws, the rest decode in the background).
+// AllDecoded, until every picture it holds is decoded too (the first frame
+// waits only for those it draws, the rest decode in the background); with
+// FromMap, after the level map has been up for the three seconds its touches
+// are blocked, every frame drawn (what a child who picks a level gets: the
+// map reads ahead only the level its hint points at, level 1 here).
 // The frame counts as drawn when one of its pixels has been read back.
-void buildFirst(benchmark::State& state, const Screen& screen, bool allDecoded) {
+enum class Before { Nothing, AllDecoded, FromMap };
+void buildFirst(benchmark::State& state, const Screen& screen, Before before) {
+  const bool allDecoded = before == Before::AllDecoded;
   std::string label;
-  std::vector<double> ms;
+  std::vector<double> ms, built, decode, upload;
   for (auto _ : state) {
     std::unique_ptr<sdl::SdlApp> app;
     auto h = settledWindowHarness(state, app);
     if (!h) return;
+    std::shared_ptr<eng::Scene> map;
+    if (before == Before::FromMap) {
+      map = screens::selection();
+      h->director().replaceScene(map, 1e-6);
+      for (int i = 0; i < 90; ++i) {
+        h->step(1);
+        sdlRenderer(*h)->presentPending();
+      }
+    }
     sdlRenderer(*h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
+    auto t1 = std::chrono::steady_clock::now();
     enterDrawn(*h, scene);
+    auto work = sdlRenderer(*h)->lastFrameWork();
     if (allDecoded) sdlRenderer(*h)->decodeAll();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
+    // Where the time went: the factory, the drawn frame's wait for its
+    // pictures and its making textures of them.
+    built.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    decode.push_back(work.decodeMs);
+    upload.push_back(work.uploadMs);
     label = windowLabel(*h);
     scene.reset();
+    map.reset();
     h.reset();
     app.reset();
   }
   state.counters["median_ms"] = median(ms);
+  state.counters["factory_ms"] = median(built);
+  state.counters["decode_wait_ms"] = median(decode);
+  state.counters["upload_ms"] = median(upload);
   state.SetLabel(label);
 }
 
@@ -255,22 +291,37 @@ void buildAgain(benchmark::State& state, const Screen& screen) {
   h.run(first);
   h.step(1);
   first.reset();
-  std::vector<double> ms;
+  std::vector<double> ms, built, drawing, stepped, waited;
+  double fill = 0;
   for (auto _ : state) {
     settle(h);
     sdlRenderer(h)->waitForDrawing();
     auto t0 = std::chrono::steady_clock::now();
     auto scene = screen.make();
-    enterDrawn(h, scene);
+    auto t1 = std::chrono::steady_clock::now();
+    Entered entered = enterDrawn(h, scene);
+    stepped.push_back(entered.stepMs);
+    waited.push_back(entered.pixelsMs);
+    fill = sdlRenderer(h)->lastFrameFigures().drawnScreens;
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);
     ms.push_back(took * 1e3);
+    // The factory; the step that enters and draws it, the renderer's part of
+    // that (handing the frame over); the wait for its pixels (the driver
+    // drawing them), and how many screens of pixels it fills.
+    built.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    drawing.push_back(sdlRenderer(h)->lastFrameWork().totalMs);
     // The screen goes, as when the player leaves it.
     h.director().replaceScene(eng::Scene::create(), 1e-6);
     scene.reset();
     h.step(1);
   }
   state.counters["median_ms"] = median(ms);
+  state.counters["factory_ms"] = median(built);
+  state.counters["render_call_ms"] = median(drawing);
+  state.counters["step_ms"] = median(stepped);
+  state.counters["pixels_wait_ms"] = median(waited);
+  state.counters["fill_screens"] = fill;
   state.counters["store_MB"] = sdlRenderer(h)->storeFigures().bytes / 1048576.0;
   state.SetLabel(windowLabel(h));
 }
@@ -711,12 +762,19 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2);
 #if defined(HAVE_PLATFORM_SDL)
-    benchmark::RegisterBenchmark(("BM_BuildFirst/" + s.name).c_str(), buildFirst, s, false)
+    benchmark::RegisterBenchmark(("BM_BuildFirst/" + s.name).c_str(), buildFirst, s,
+                                 Before::Nothing)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
-    benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s, true)
+    benchmark::RegisterBenchmark(("BM_BuildFirstAllDecoded/" + s.name).c_str(), buildFirst, s,
+                                 Before::AllDecoded)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    if (s.level > 0)
+      benchmark::RegisterBenchmark(("BM_BuildFirstFromMap/" + s.name).c_str(), buildFirst, s,
+                                   Before::FromMap)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
     benchmark::RegisterBenchmark(("BM_EntryLongestFrame/" + s.name).c_str(), entryFrames, s, false)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -143,6 +143,49 @@ TEST(SceneFile, EveryLoadAsksAheadForTheSamePicturesAndReportsWhatIsMissing) {
   eng::clearSceneFileCache();
 }
 
+// A tree as text: each node's name and kind, its children in brackets.
+std::string shapeOf(const eng::Node* n) {
+  std::string out = n->getName();
+  if (dynamic_cast<const eng::Sprite*>(n)) out += ":sprite";
+  if (dynamic_cast<const eng::Button*>(n)) out += ":button";
+  if (n->getChildren().empty()) return out;
+  out += "[";
+  for (const auto& c : n->getChildren()) out += shapeOf(c.get()) + ",";
+  return out + "]";
+}
+
+// Files parsed ahead on other threads build the same trees, ask ahead for
+// the same pictures and report the same missing files as files read when
+// they are loaded; a file that includes itself still ends.
+TEST(SceneFile, FilesReadAheadLoadAsFilesReadWhenLoaded) {
+  const std::vector<std::string> files = {"scenes/Salon.csb", "scenes/Loop.csb",
+                                          "scenes/Absent.csb"};
+  struct Loaded {
+    std::vector<std::string> shapes;
+    std::set<std::string> prefetched;
+    std::vector<std::string> missing;
+  };
+  auto load = [&](bool ahead) {
+    Loaded out;
+    std::map<std::string, long> pixels;
+    harness::Options o = fixtureContent();
+    o.renderer = std::make_unique<harness::NotingRenderer>(&out.prefetched, &pixels);
+    harness::Harness h(std::move(o));
+    eng::clearSceneFileCache();
+    if (ahead) eng::readSceneFilesAhead(files);
+    for (const std::string& f : files) out.shapes.push_back(shapeOf(eng::loadSceneFile(f).get()));
+    for (const auto& r : h.events("missing")) out.missing.push_back(r.str("name"));
+    eng::clearSceneFileCache();
+    return out;
+  };
+  Loaded plain = load(false), ahead = load(true);
+  EXPECT_EQ(ahead.shapes, plain.shapes);
+  EXPECT_EQ(ahead.prefetched, plain.prefetched);
+  EXPECT_EQ(ahead.missing, plain.missing);
+  EXPECT_NE(plain.shapes[0].find("Guest"), std::string::npos);
+  EXPECT_FALSE(plain.missing.empty());
+}
+
 TEST(SceneFile, FileThatIncludesItselfEnds) {
   harness::Harness h(fixtureContent());
   auto root = eng::loadSceneFile("scenes/Loop.csb");

@@ -531,3 +531,36 @@ TEST_F(RenderDirector, APictureUnderACoverIsDecodedWhenItShows) {
   EXPECT_EQ(r->storeFigures().decoded, 2);
   EXPECT_PRED2(near, r->pixelAt(28, 44), kRed); // the picture's top left quarter
 }
+
+// Built in one go, a cover and what lies under it come to the same first
+// frame undecoded: the cover is decoded first, and when it turns out opaque
+// nothing under it is waited for; when it lets something through, that is
+// decoded and drawn in the same frame.
+TEST_F(RenderDirector, AFirstFrameDecodesItsCoverBeforeWhatItMightHide) {
+  writePicture(root_ / "veil.png", 8, 8, [](int, int) { return sdl::Rgba{255, 255, 255, 128}; });
+  struct Case {
+    const char* cover;
+    long decoded;
+    long hidden;
+  };
+  for (const Case& c : {Case{"white.png", 1, 1}, Case{"veil.png", 2, 0}}) {
+    SCOPED_TRACE(c.cover);
+    sdl::SdlRenderer* r = resetOffscreen(root_, 64, 96, sdl::OffscreenKind::Software);
+    auto& d = Director::instance();
+    auto scene = eng::Scene::create();
+    scene->addChild(sprite("quad.png", {320, 480}, 10), 0);
+    auto cover = sprite(c.cover, {0, 0}, 1, {0, 0});
+    cover->setScale(640 / 8.0, 960 / 8.0);
+    scene->addChild(cover, 1);
+    d.runWithScene(scene);
+    d.renderNow();
+    EXPECT_EQ(r->storeFigures().decoded, c.decoded);
+    EXPECT_EQ(r->lastFrameFigures().hiddenShapes, c.hidden);
+    if (c.hidden == 0) {
+      // Red under a white veil of half strength.
+      sdl::Rgba px = r->pixelAt(28, 44);
+      EXPECT_NEAR(px.r, 255, 3);
+      EXPECT_NEAR(px.g, 128, 3);
+    }
+  }
+}
