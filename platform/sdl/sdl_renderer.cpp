@@ -784,7 +784,7 @@ struct Rectangle {
   SDL_Color colour;
 };
 
-bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
+bool asRectangle(const SDL_Point* picture, const SDL_Vertex* c, Rectangle& out) {
   for (int k = 1; k < 4; ++k)
     if (std::memcmp(&c[k].color, &c[0].color, sizeof(SDL_Color)) != 0) return false;
   float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
@@ -795,7 +795,7 @@ bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
   if (!(x1 > x0) || !(y1 > y0)) return false;
   out.target = {x0, y0, x1 - x0, y1 - y0};
   out.colour = c[0].color;
-  if (!tex) return true;
+  if (!picture) return true;
   const SDL_Vertex *topLeft = nullptr, *topRight = nullptr, *bottomLeft = nullptr;
   for (int k = 0; k < 4; ++k) {
     bool left = c[k].position.x == x0, top = c[k].position.y == y0;
@@ -808,8 +808,7 @@ bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
   if (topRight->tex_coord.y != topLeft->tex_coord.y ||
       bottomLeft->tex_coord.x != topLeft->tex_coord.x)
     return false;
-  int w = 0, h = 0;
-  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return false;
+  const int w = picture->x, h = picture->y;
   float u0 = topLeft->tex_coord.x, u1 = topRight->tex_coord.x;
   float v0 = topLeft->tex_coord.y, v1 = bottomLeft->tex_coord.y;
   if (u0 > u1) std::swap(u0, u1), out.flip |= SDL_FLIP_HORIZONTAL;
@@ -866,7 +865,8 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
       if (it == byId_.end() || it->second->state != Picture::Ready || !it->second->opaque ||
-          !textureOf(*it->second))
+          !(copiesPixels() ? !it->second->pixels.empty() || it->second->texture
+                           : textureOf(*it->second) != nullptr))
         continue;
     }
     for (std::size_t q = cmd->vertices.size() / 4; q-- > 0;) {
@@ -888,6 +888,35 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
   }
   return {};
 }
+
+bool SdlRenderer::copiesPixels() const {
+  return offscreen_ && !accelerated_ && surface_;
+}
+
+namespace {
+
+// What SDL's software renderer does with a texture copied at its own size,
+// done from a picture's own pixels (the texture format's words): a blit onto
+// the target with the texture's blending, tint and alpha, after whatever the
+// renderer has queued.
+int copyPixels(SDL_Renderer* renderer, SDL_Surface* target, const std::vector<std::uint8_t>& pixels,
+               int width, int height, const SDL_Rect& source, const SDL_FRect& to,
+               SDL_BlendMode mode, SDL_Color colour) {
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels.data()), width, height, 32, width * 4, kTextureFormat);
+  if (!from) return -1;
+  SDL_RenderFlush(renderer);
+  SDL_SetSurfaceColorMod(from, colour.r, colour.g, colour.b);
+  SDL_SetSurfaceAlphaMod(from, colour.a);
+  SDL_SetSurfaceBlendMode(from, mode);
+  SDL_Rect src = source;
+  SDL_Rect dst{int(to.x), int(to.y), int(to.w), int(to.h)};
+  const int rc = SDL_BlitSurface(from, &src, target, &dst);
+  SDL_FreeSurface(from);
+  return rc;
+}
+
+} // namespace
 
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
   using clock = std::chrono::steady_clock;
@@ -953,19 +982,32 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       frame_.hiddenShapes += long(until);
       if (ci < hidden.command) continue;
     }
+    SDL_BlendMode mode =
+        cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* tex = nullptr;
+    Picture* picture = nullptr;
+    SDL_Point pictureSize{0, 0};
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
       if (it == byId_.end()) continue; // released meanwhile: draw nothing
-      tex = textureOf(*it->second);
-      if (!tex) continue;
-    }
-    SDL_BlendMode mode =
-        cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (tex)
-      SDL_SetTextureBlendMode(tex, mode);
-    else
+      picture = it->second.get();
+      pictureSize = {picture->width, picture->height};
+      // In software a picture copied at its own size is copied from its
+      // pixels; its texture is made only when something else needs it.
+      if (!copiesPixels() || picture->pixels.empty()) {
+        tex = textureOf(*picture);
+        if (!tex) continue;
+        SDL_SetTextureBlendMode(tex, mode);
+      } else if (picture->state != Picture::Ready) {
+        continue;
+      }
+    } else {
       SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    auto needTexture = [&] {
+      if (!tex && picture && (tex = textureOf(*picture))) SDL_SetTextureBlendMode(tex, mode);
+      return tex != nullptr;
+    };
 
     const std::size_t per = cmd->quads ? 4 : 3;
     const std::size_t n = cmd->vertices.size() / per * per;
@@ -982,6 +1024,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       frame_.drawnScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
     frame_.drawnShapes += long(n / per - firstQuad);
     if (!cmd->quads) {
+      if (picture && !needTexture()) continue;
       if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
         eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
       continue;
@@ -997,6 +1040,10 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     bool tinted = false; // a copy tints the picture; triangles carry their own colour
     auto flush = [&](std::size_t upTo) {
       if (indices.empty()) return;
+      if (picture && !needTexture()) {
+        indices.clear();
+        return;
+      }
       if (tinted) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
@@ -1013,10 +1060,15 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
         for (int k = 0; k < 4; ++k)
           c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
         Rectangle r;
-        if (!accelerated_ && asRectangle(tex, c, r)) {
+        if (!accelerated_ && asRectangle(picture ? &pictureSize : nullptr, c, r)) {
           flush(q * 4);
           int rc;
-          if (tex) {
+          if (picture && !tex && r.flip == SDL_FLIP_NONE && r.source.w == int(r.target.w) &&
+              r.source.h == int(r.target.h)) {
+            rc = copyPixels(renderer_, surface_, picture->pixels, picture->width, picture->height,
+                            r.source, r.target, mode, r.colour);
+          } else if (picture) {
+            if (!needTexture()) continue;
             SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);
             SDL_SetTextureAlphaMod(tex, r.colour.a);
             tinted = true;
@@ -1035,7 +1087,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       indices.insert(indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
     }
     flush(n);
-    if (tinted) {
+    if (tinted && tex) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
     }

@@ -1,6 +1,8 @@
 // The SDL renderer: the engine's sorted, tinted quads and triangles drawn with
 // SDL_RenderGeometry (the software renderer copies upright rectangles with
-// SDL_RenderCopy instead, the same pixels for far less work), the 640 x 960
+// SDL_RenderCopy instead, the same pixels for far less work; offscreen, one
+// copied at its picture's own size is blitted straight from the decoded
+// pixels, the same pixels again without making a texture), the 640 x 960
 // design area stretched onto the output in both directions (exact fit: no
 // bars, nothing cut off, at any aspect ratio). Drawing starts with the
 // topmost opaque picture that covers the whole output: nothing under it
@@ -171,6 +173,9 @@ private:
   bool makeOffscreenSoftware();
   bool readFrame(); // copies the drawn frame into lastFrame_
   SDL_Texture* textureOf(Picture& p);
+  // Offscreen software: pictures copied at their own size are drawn from
+  // their pixels, without a texture.
+  bool copiesPixels() const;
   PictureBounds bounds() const;
   FileStamp stampNow(const std::string& path); // as on the disk since the last frame
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
