@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ostream>
 
@@ -531,3 +532,88 @@ TEST_F(RenderDirector, APictureUnderACoverIsDecodedWhenItShows) {
   EXPECT_EQ(r->storeFigures().decoded, 2);
   EXPECT_PRED2(near, r->pixelAt(28, 44), kRed); // the picture's top left quarter
 }
+
+namespace {
+
+// A picture drawn at its own size: what the software frame gives must be
+// what SDL's software renderer draws with a texture of the same picture,
+// byte for byte, blended, tinted, added, clipped at the edges and in order
+// with a stretched copy of it.
+struct OwnSizeCopy {
+  eng::Vec2 at; // bottom-left corner, design points (= output pixels here)
+  double scale = 1;
+  eng::Color3 tint{255, 255, 255};
+  int opacity = 255;
+  bool additive = false;
+};
+
+TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
+  constexpr int kW = 40, kH = 30;
+  auto shade = [](int x, int y) {
+    return sdl::Rgba{std::uint8_t(x * 6), std::uint8_t(255 - y * 8), std::uint8_t(x * y % 256),
+                     std::uint8_t((x * 7 + y * 5) % 256)};
+  };
+  ASSERT_TRUE(writePicture(root_ / "shade.png", kW, kH, shade));
+  const std::vector<OwnSizeCopy> copies = {
+      {{100, 100}},
+      {{120, 110}, 1, {200, 100, 50}, 128},        // over the first, tinted and half seen
+      {{130, 120}, 1, {255, 255, 255}, 255, true}, // added light
+      {{-10, -8}},                                 // off the left and the bottom
+      {{620, 945}},                                // off the right and the top
+      {{300, 300}, 2},                             // stretched: a texture
+      {{310, 310}},                                // over the stretched one
+  };
+  sdl::SdlRenderer* r = resetOffscreen(root_, 640, 960, sdl::OffscreenKind::Software);
+  auto& d = Director::instance();
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::ColorLayer::create({60, 90, 120}, 255, {640, 960}));
+  for (const OwnSizeCopy& c : copies) {
+    auto s = sprite("shade.png", c.at, c.scale, {0, 0});
+    s->setColor(c.tint);
+    s->setOpacity(c.opacity);
+    s->setAdditive(c.additive);
+    scene->addChild(s);
+  }
+  d.runWithScene(scene);
+  d.renderNow();
+  ASSERT_EQ(r->drawingWith(), "software");
+
+  // The same with plain SDL.
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* plain = SDL_CreateSoftwareRenderer(target);
+  SDL_Surface* file = IMG_Load((root_ / "shade.png").string().c_str());
+  ASSERT_TRUE(target && plain && file);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Texture* t =
+      SDL_CreateTexture(plain, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+  SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(plain, 60, 90, 120, 255);
+  SDL_RenderClear(plain);
+  for (const OwnSizeCopy& c : copies) {
+    SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+    SDL_SetTextureAlphaMod(t, std::uint8_t(c.opacity));
+    const float w = float(kW * c.scale), h = float(kH * c.scale);
+    SDL_FRect to{float(c.at.x), float(960 - c.at.y) - h, w, h};
+    SDL_RenderCopyF(plain, t, nullptr, &to);
+  }
+  SDL_RenderFlush(plain);
+  int differ = 0;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 640; ++x) {
+      std::uint32_t px;
+      std::memcpy(&px, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch + x * 4, 4);
+      sdl::Rgba want{std::uint8_t(px >> 16), std::uint8_t(px >> 8), std::uint8_t(px), 255};
+      if (r->pixelAt(x, y) != want && differ++ < 5)
+        ADD_FAILURE() << "at " << x << ", " << y << ": " << r->pixelAt(x, y) << " for " << want;
+    }
+  EXPECT_EQ(differ, 0);
+  SDL_DestroyTexture(t);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(file);
+  SDL_DestroyRenderer(plain);
+  SDL_FreeSurface(target);
+}
+
+} // namespace
