@@ -319,6 +319,17 @@ void SdlRenderer::compileDrawingStates() {
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (targetAhead_.valid()) {
+    // Made for a capture that never came: it goes with the rest.
+    SoftwareTarget t = targetAhead_.get();
+    if (!renderer_ && !surface_) {
+      renderer_ = t.renderer;
+      surface_ = t.surface;
+    } else {
+      if (t.renderer) SDL_DestroyRenderer(t.renderer);
+      if (t.surface) SDL_FreeSurface(t.surface);
+    }
+  }
   workers_.reset();
   // Textures go before the renderer that made them.
   unused_.clear();
@@ -336,6 +347,16 @@ bool SdlRenderer::ensureTarget() {
   if (renderer_) return true;
   if (targetTried_) return false;
   targetTried_ = true;
+  if (targetAhead_.valid()) {
+    SoftwareTarget t = targetAhead_.get();
+    if (t.renderer) {
+      surface_ = t.surface;
+      renderer_ = t.renderer;
+      return true;
+    }
+    // Said here, on the game's thread; SDL2 missing is said below.
+    if (!t.why.empty()) eng::log("offscreen renderer: %s", t.why.c_str());
+  }
   if (!sdlAvailable()) return false;
   bool tryGl = kind_ == OffscreenKind::OpenGl ||
                (kind_ == OffscreenKind::Automatic && kAutomaticTriesOpenGl);
@@ -388,19 +409,30 @@ bool SdlRenderer::makeOffscreenGl() {
   return true;
 }
 
+SdlRenderer::SoftwareTarget SdlRenderer::makeSoftwareTarget(int width, int height) {
+  SoftwareTarget t;
+  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!t.surface) {
+    t.why = std::string("no surface: ") + SDL_GetError();
+    return t;
+  }
+  t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+  if (!t.renderer) {
+    t.why = SDL_GetError();
+    SDL_FreeSurface(t.surface);
+    t.surface = nullptr;
+  }
+  return t;
+}
+
 bool SdlRenderer::makeOffscreenSoftware() {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface_) {
-    eng::log("offscreen renderer: no surface: %s", SDL_GetError());
+  SoftwareTarget t = makeSoftwareTarget(width_, height_);
+  if (!t.renderer) {
+    eng::log("offscreen renderer: %s", t.why.c_str());
     return false;
   }
-  renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  if (!renderer_) {
-    eng::log("offscreen renderer: %s", SDL_GetError());
-    SDL_FreeSurface(surface_);
-    surface_ = nullptr;
-    return false;
-  }
+  surface_ = t.surface;
+  renderer_ = t.renderer;
   return true;
 }
 
@@ -542,7 +574,22 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
   // measured: the capture took as long, for a third more CPU time, as most
   // of them are not in the photo.)
   if (!offscreen_) return;
-  if (!renderer_) openSdlAhead();
+  if (!renderer_ && !targetTried_ && kind_ == OffscreenKind::Software && !targetAhead_.valid()) {
+    // The software target is plain memory: it is made on that thread too,
+    // and handed over whole to the first frame that draws.
+    try {
+      targetAhead_ = std::async(std::launch::async, [w = width_, h = height_] {
+        std::string why;
+        // SDL2 missing: the first frame says so, as without this.
+        if (!sdlAvailable(&why)) return SoftwareTarget{};
+        return makeSoftwareTarget(w, h);
+      });
+    } catch (const std::system_error&) {
+      openSdlAhead(); // no thread to be had for the target: SDL2 alone
+    }
+  } else if (!renderer_) {
+    openSdlAhead();
+  }
   for (int id : pictures)
     if (auto it = byId_.find(id); it != byId_.end() && it->second->state == Picture::Pending)
       submit(*it->second);

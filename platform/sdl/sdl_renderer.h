@@ -167,7 +167,15 @@ private:
   struct Picture;
   using PicturePtr = std::shared_ptr<Picture>;
 
-  bool ensureTarget();         // offscreen: makes the drawing target on first use
+  bool ensureTarget(); // offscreen: makes the drawing target on first use
+  // The software target, made on a thread of its own once a capture is
+  // coming (SDL2 opened there first); `why` when it could not be made.
+  struct SoftwareTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string why;
+  };
+  static SoftwareTarget makeSoftwareTarget(int width, int height);
   void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
   bool makeOffscreenGl();
   bool makeOffscreenSoftware();
@@ -211,7 +219,8 @@ private:
   bool offscreen_ = false;
   OffscreenKind kind_ = OffscreenKind::Automatic;
   bool targetTried_ = false;
-  int width_ = 640, height_ = 960; // offscreen size
+  std::future<SoftwareTarget> targetAhead_; // being made for a capture to come
+  int width_ = 640, height_ = 960;          // offscreen size
   bool accelerated_ = false;
   bool presentDue_ = false;
   double designW_ = 640, designH_ = 960;
