@@ -6,11 +6,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +69,8 @@ bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, st
 // A band of rows deflated on its own: raw deflate, ended on a byte boundary
 // (a sync flush) so that the bands laid end to end make one stream, the last
 // band closing it.
+constexpr int kMaxBands = 16, kMaxThreads = 8;
+
 struct Band {
   int firstRow = 0, endRow = 0;
   bool last = false;
@@ -122,26 +127,32 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
     why = "cannot be encoded: too large";
     return false;
   }
-  // Bands of at least 64 rows, at most four.
-  const int bands = std::clamp(rows.height / 64, 1, 4);
+  // Bands of at least 64 rows, at most sixteen, taken in turn by a few
+  // threads: a screen's busy parts (faces, glitter) pack several times
+  // slower than its flat ones, and small bands keep the threads about
+  // equally busy.
+  const int bands = std::clamp(rows.height / 64, 1, kMaxBands);
   std::vector<Band> band(static_cast<std::size_t>(bands));
   for (int i = 0; i < bands; ++i) {
     band[i].firstRow = rows.height * i / bands;
     band[i].endRow = rows.height * (i + 1) / bands;
     band[i].last = i == bands - 1;
   }
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i]);
+  };
+  const int threads = std::min(bands, kMaxThreads);
   std::vector<std::thread> helpers;
-  for (int i = 1; i < bands; ++i) {
+  for (int i = 1; i < threads; ++i) {
     try {
-      helpers.emplace_back([&rows, rowBytes, &b = band[i]] { deflateBand(rows, rowBytes, b); });
+      helpers.emplace_back(work);
     } catch (const std::system_error&) {
-      break; // no thread to be had: the rest are done here
+      break; // no thread to be had: the rest are done by those there are
     }
   }
-  deflateBand(rows, rowBytes, band[0]);
+  work();
   for (auto& t : helpers) t.join();
-  for (std::size_t i = helpers.size() + 1; i < band.size(); ++i)
-    deflateBand(rows, rowBytes, band[i]);
   std::vector<std::uint8_t> stream = {0x78, 0x01}; // deflate, 32 KiB window, fastest
   uLong adler = 1;
   for (const Band& b : band) {
