@@ -352,6 +352,7 @@ bool SdlRenderer::ensureTarget() {
     if (t.renderer) {
       surface_ = t.surface;
       renderer_ = t.renderer;
+      spareFrame_ = std::move(t.frame);
       return true;
     }
     // Said here, on the game's thread; SDL2 missing is said below.
@@ -582,7 +583,15 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
         std::string why;
         // SDL2 missing: the first frame says so, as without this.
         if (!sdlAvailable(&why)) return SoftwareTarget{};
-        return makeSoftwareTarget(w, h);
+        auto t = makeSoftwareTarget(w, h);
+        if (t.renderer) {
+          try {
+            t.frame = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+          } catch (const std::bad_alloc&) {
+            // read into room of its own then
+          }
+        }
+        return t;
       });
     } catch (const std::system_error&) {
       openSdlAhead(); // no thread to be had for the target: SDL2 alone
@@ -1112,8 +1121,14 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
           int rc;
           if (picture && !tex && r.flip == SDL_FLIP_NONE && r.source.w == int(r.target.w) &&
               r.source.h == int(r.target.h)) {
+            // An opaque picture blended untinted covers what is there: its
+            // rows are copied as they are (what lies below never shows through,
+            // and the frame's alpha is made opaque when read).
+            const bool covers = picture->opaque && mode == SDL_BLENDMODE_BLEND &&
+                                r.colour.r == 255 && r.colour.g == 255 && r.colour.b == 255 &&
+                                r.colour.a == 255;
             rc = copyPixels(renderer_, surface_, picture->pixels, picture->width, picture->height,
-                            r.source, r.target, mode, r.colour);
+                            r.source, r.target, covers ? SDL_BLENDMODE_NONE : mode, r.colour);
           } else if (picture) {
             if (!needTexture()) continue;
             SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);
@@ -1190,7 +1205,8 @@ bool SdlRenderer::readFrame() {
   if (w <= 0 || h <= 0 || !renderer_) return false;
   // A frame still being written out keeps its pixels; this one gets its own.
   if (!lastFrame_ || lastFrame_.use_count() > 1)
-    lastFrame_ = std::make_shared<std::vector<std::uint8_t>>();
+    lastFrame_ =
+        spareFrame_ ? std::move(spareFrame_) : std::make_shared<std::vector<std::uint8_t>>();
   std::vector<std::uint8_t>& frame = *lastFrame_;
   frame.resize(std::size_t(w) * h * 4);
   if (surface_ && surface_->w == w && surface_->h == h &&

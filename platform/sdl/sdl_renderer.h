@@ -174,6 +174,9 @@ private:
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::string why;
+    // Room for the frame read back, already in memory: filling fresh pages
+    // would cost the capture as much again as reading.
+    std::shared_ptr<std::vector<std::uint8_t>> frame;
   };
   static SoftwareTarget makeSoftwareTarget(int width, int height);
   void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
@@ -267,6 +270,7 @@ private:
   FrameWork work_;
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
+  std::shared_ptr<std::vector<std::uint8_t>> spareFrame_; // made ahead with the target
   int frameW_ = 0, frameH_ = 0;
   // The photo written last (the photo screen shows it next): its file's
   // stamp once written, and its pixels. Shared with the writers; a writer
