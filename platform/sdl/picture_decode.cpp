@@ -220,7 +220,11 @@ bool decodePlainPng(const std::uint8_t* data, std::size_t size, int w, int h, De
   }
   const std::size_t stride = std::size_t(w) * 4;
   const std::size_t rawSize = (stride + 1) * std::size_t(h);
-  std::vector<std::uint8_t> pixels(rawSize);
+  // Room the caller gave (memory already in use is quicker to fill than
+  // fresh pages) serves when it is large enough.
+  std::vector<std::uint8_t> pixels = std::move(out.pixels);
+  pixels.clear();
+  pixels.resize(rawSize);
   std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
       libdeflate_alloc_decompressor());
   if (!inflater) return false;

@@ -131,11 +131,14 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_.count(path) != 0;
   }
-  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds) {
+  // `room`: memory to decode into (see DecodedPicture).
+  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds,
+              std::vector<std::uint8_t>&& room = {}) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->stamp = stamp;
     job->bounds = bounds;
+    job->picture.pixels = std::move(room);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (jobs_.count(path)) return;
@@ -183,6 +186,7 @@ public:
 private:
   void run(Job& job) {
     DecodedPicture picture;
+    picture.pixels = std::move(job.picture.pixels); // room given with the job
     std::string why;
     bool ok = decodePngFile(job.path, job.bounds, picture, why);
     bool opaque = ok && everyPixelOpaque(picture);
@@ -353,6 +357,7 @@ bool SdlRenderer::ensureTarget() {
       surface_ = t.surface;
       renderer_ = t.renderer;
       spareFrame_ = std::move(t.frame);
+      spareRoom_ = std::move(t.room);
       return true;
     }
     // Said here, on the game's thread; SDL2 missing is said below.
@@ -519,12 +524,12 @@ void SdlRenderer::fail(Picture& p, const std::string& why) {
   refuse(p.path, p.stamp, why);
 }
 
-void SdlRenderer::submit(const Picture& p) {
+void SdlRenderer::submit(const Picture& p, std::vector<std::uint8_t>&& room) {
   if (!workers_) {
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
   }
-  workers_->submit(p.path, p.stamp, bounds());
+  workers_->submit(p.path, p.stamp, bounds(), std::move(room));
 }
 
 void SdlRenderer::resolve(Picture& p) {
@@ -587,6 +592,9 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
         if (t.renderer) {
           try {
             t.frame = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+            // A background as large as the output, as decoded before its
+            // rows are undone.
+            t.room.resize((std::size_t(w) * 4 + 1) * h);
           } catch (const std::bad_alloc&) {
             // read into room of its own then
           }
@@ -1010,7 +1018,10 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     std::stable_sort(firsts.begin(), firsts.end(), [](const Picture* a, const Picture* b) {
       return std::int64_t(a->width) * a->height > std::int64_t(b->width) * b->height;
     });
-    for (Picture* p : firsts) submit(*p);
+    // The largest (a background) goes into the room made ahead with the
+    // target, if any: fresh memory would cost it about as much again.
+    submit(*firsts[0], std::move(spareRoom_));
+    for (std::size_t i = 1; i < firsts.size(); ++i) submit(*firsts[i]);
   }
   for (Picture* p : firsts) resolve(*p);
   work_.decodeMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();

@@ -177,6 +177,7 @@ private:
     // Room for the frame read back, already in memory: filling fresh pages
     // would cost the capture as much again as reading.
     std::shared_ptr<std::vector<std::uint8_t>> frame;
+    std::vector<std::uint8_t> room; // and for the photo's largest picture to decode into
   };
   static SoftwareTarget makeSoftwareTarget(int width, int height);
   void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
@@ -194,8 +195,9 @@ private:
   void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
-  void submit(const Picture& p); // to the decode workers
-  void resolve(Picture& p);      // decoded or failed by the time it returns
+  // To the decode workers, with memory to decode into if any.
+  void submit(const Picture& p, std::vector<std::uint8_t>&& room = {});
+  void resolve(Picture& p); // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
   void keepUnused(Picture& p);
@@ -271,6 +273,7 @@ private:
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
   std::shared_ptr<std::vector<std::uint8_t>> spareFrame_; // made ahead with the target
+  std::vector<std::uint8_t> spareRoom_;                   // the same
   int frameW_ = 0, frameH_ = 0;
   // The photo written last (the photo screen shows it next): its file's
   // stamp once written, and its pixels. Shared with the writers; a writer
