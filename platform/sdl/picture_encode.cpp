@@ -80,19 +80,35 @@ struct Band {
   bool ok = false;
 };
 
-void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band) {
+// A thread's deflater and output room, kept from band to band: each is a
+// few hundred kilobytes of fresh pages to fill otherwise.
+struct Deflater {
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  bool ready = false;
+  std::size_t room = 0;
+  std::unique_ptr<std::uint8_t[]> packed;
+  Deflater() { ready = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Deflater() {
+    if (ready) deflateEnd(&z);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+};
+
+void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band, Deflater& d) {
+  if (!d.ready || deflateReset(&d.z) != Z_OK) return;
+  z_stream& z = d.z;
   const std::size_t count = std::size_t(band.endRow - band.firstRow);
   band.length = (rowBytes + 1) * count;
   // Only what the stream fills is ever touched of this.
   const std::size_t room = deflateBound(&z, uLong(band.length)) + 16;
-  std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[room]);
-  if (!packed) {
-    deflateEnd(&z);
-    return;
+  if (room > d.room) {
+    d.packed.reset(new (std::nothrow) std::uint8_t[room]);
+    d.room = d.packed ? room : 0;
+    if (!d.packed) return;
   }
-  z.next_out = packed.get();
+  std::uint8_t* packed = d.packed.get();
+  z.next_out = packed;
   z.avail_out = uInt(room);
   // Each row goes in as PNG stores it, straight from the pixels: a filter
   // byte (none: the game's large flat areas pack best as they are), then the
@@ -113,8 +129,7 @@ void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band) {
     ok = flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
   }
   band.ok = ok && z.avail_out > 0;
-  band.packed.assign(packed.get(), packed.get() + z.total_out);
-  deflateEnd(&z);
+  band.packed.assign(packed, packed + z.total_out);
 }
 
 // The photo taken while the game plays: rows unfiltered, deflated at zlib's
@@ -140,7 +155,8 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
   }
   std::atomic<int> next{0};
   auto work = [&] {
-    for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i]);
+    Deflater d;
+    for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i], d);
   };
   const int threads = std::min(bands, kMaxThreads);
   std::vector<std::thread> helpers;
