@@ -9,9 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -132,6 +136,67 @@ void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band, Deflat
   band.packed.assign(packed, packed + z.total_out);
 }
 
+// The threads that deflate photos in bands besides the writer's own, kept
+// once started: starting them costs a photo about as much as a tenth of
+// its encoding. They live as long as the process (a photo may still be
+// written while it ends), idle but for a photo's bands.
+class BandThreads {
+public:
+  static BandThreads& get() {
+    static BandThreads* threads = new BandThreads; // never destroyed: see above
+    return *threads;
+  }
+  // Starts threads up to `count`; false when none more can be had.
+  bool start(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (started_ < count) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      ++started_;
+    }
+    return true;
+  }
+  // Runs `work` on `helpers` of the threads (as they come free) and on the
+  // caller; returns when every run has returned.
+  void run(const std::function<void()>& work, int helpers) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    helpers = std::min(helpers, started_);
+    int left = helpers;
+    for (int i = 0; i < helpers; ++i)
+      tasks_.push_back([&work, &left, this] {
+        work();
+        std::lock_guard<std::mutex> done(mutex_);
+        if (--left == 0) finished_.notify_all();
+      });
+    lock.unlock();
+    wake_.notify_all();
+    work();
+    lock.lock();
+    finished_.wait(lock, [&] { return left == 0; });
+  }
+
+private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<std::function<void()>> tasks_;
+  int started_ = 0;
+};
+
 // The photo taken while the game plays: rows unfiltered, deflated at zlib's
 // fastest level in bands on several threads at once, the bands one stream
 // in a single IDAT chunk. About a quarter of the time of libpng's fast path
@@ -158,17 +223,10 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
     Deflater d;
     for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i], d);
   };
-  const int threads = std::min(bands, kMaxThreads);
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break; // no thread to be had: the rest are done by those there are
-    }
-  }
-  work();
-  for (auto& t : helpers) t.join();
+  const int helpers = std::min(bands, kMaxThreads) - 1;
+  BandThreads& threads = BandThreads::get();
+  threads.start(helpers); // no more to be had: the bands are done by those there are
+  threads.run(work, helpers);
   std::vector<std::uint8_t> stream = {0x78, 0x01}; // deflate, 32 KiB window, fastest
   uLong adler = 1;
   for (const Band& b : band) {
@@ -225,6 +283,10 @@ bool writeWithLibpng(std::FILE* out, const PixelRows& rows, std::string& why) {
 }
 
 } // namespace
+
+void startPhotoThreads() {
+  BandThreads::get().start(kMaxThreads - 1);
+}
 
 bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
   const std::size_t channels = rows.alpha ? 4 : 3;

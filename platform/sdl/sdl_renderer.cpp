@@ -588,6 +588,7 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
         std::string why;
         // SDL2 missing: the first frame says so, as without this.
         if (!sdlAvailable(&why)) return SoftwareTarget{};
+        startPhotoThreads();
         auto t = makeSoftwareTarget(w, h);
         if (t.renderer) {
           try {
