@@ -89,6 +89,35 @@ bool everyPixelOpaque(const DecodedPicture& p) {
   return words > 0;
 }
 
+// The alpha of a pixel of a decoded picture (ARGB8888 words).
+std::uint8_t alphaAt(const DecodedPicture& p, int x, int y) {
+  std::uint32_t px;
+  std::memcpy(&px, &p.pixels[(std::size_t(y) * p.width + x) * 4], 4);
+  return std::uint8_t(px >> 24);
+}
+
+// The wholly transparent rectangle around a large picture's centre (the hole
+// of a frame), when it is a quarter of the picture or more; else empty. A
+// copy leaves it out: blending adds nothing there.
+PixelBox clearMiddleOf(const DecodedPicture& p) {
+  const int w = p.width, h = p.height;
+  if (w < 64 || h < 64 || p.pixels.size() != std::size_t(w) * h * 4) return {};
+  const int cx = w / 2, cy = h / 2;
+  if (alphaAt(p, cx, cy) != 0) return {};
+  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+  while (x0 > 0 && alphaAt(p, x0 - 1, cy) == 0) --x0;
+  while (x1 < w && alphaAt(p, x1, cy) == 0) ++x1;
+  auto rowClear = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (alphaAt(p, x, y) != 0) return false;
+    return true;
+  };
+  while (y0 > 0 && rowClear(y0 - 1)) --y0;
+  while (y1 < h && rowClear(y1)) ++y1;
+  if (std::int64_t(x1 - x0) * (y1 - y0) * 4 < std::int64_t(w) * h) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 } // namespace
 
 FileStamp stampOf(const std::string& path) {
@@ -111,6 +140,7 @@ public:
     FileStamp stamp;
     PictureBounds bounds;
     bool done = false, ok = false, opaque = false;
+    PixelBox clear;
     DecodedPicture picture;
     std::string why;
   };
@@ -190,9 +220,11 @@ private:
     std::string why;
     bool ok = decodePngFile(job.path, job.bounds, picture, why);
     bool opaque = ok && everyPixelOpaque(picture);
+    PixelBox clear = ok && !opaque ? clearMiddleOf(picture) : PixelBox{};
     std::lock_guard<std::mutex> lock(mutex_);
     job.ok = ok;
     job.opaque = opaque;
+    job.clear = clear;
     job.picture = std::move(picture);
     job.why = std::move(why);
     job.done = true;
@@ -506,12 +538,13 @@ SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp st
   return p;
 }
 
-void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque, PixelBox clear) {
   if (decoded.width != p.width || decoded.height != p.height) {
     fail(p, "changed while it was read");
     return;
   }
   p.opaque = opaque;
+  p.clear = clear;
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
@@ -537,7 +570,7 @@ void SdlRenderer::resolve(Picture& p) {
   auto job = workers_ ? workers_->take(p.path) : nullptr;
   if (job && job->stamp == p.stamp) {
     if (job->ok)
-      settle(p, std::move(job->picture), job->opaque);
+      settle(p, std::move(job->picture), job->opaque, job->clear);
     else
       fail(p, job->why);
     return;
@@ -546,7 +579,8 @@ void SdlRenderer::resolve(Picture& p) {
   std::string why;
   if (decodePngFile(p.path, bounds(), decoded, why)) {
     bool opaque = everyPixelOpaque(decoded);
-    settle(p, std::move(decoded), opaque);
+    PixelBox clear = opaque ? PixelBox{} : clearMiddleOf(decoded);
+    settle(p, std::move(decoded), opaque, clear);
   } else
     fail(p, why);
 }
@@ -559,7 +593,7 @@ void SdlRenderer::collectPrefetched() {
       Picture& p = *it->second;
       if (p.state != Picture::Pending) continue;
       if (job->ok)
-        settle(p, std::move(job->picture), job->opaque);
+        settle(p, std::move(job->picture), job->opaque, job->clear);
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
@@ -568,7 +602,7 @@ void SdlRenderer::collectPrefetched() {
         continue;
       }
       auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
-      settle(*p, std::move(job->picture), job->opaque);
+      settle(*p, std::move(job->picture), job->opaque, job->clear);
     }
   }
 }
@@ -964,9 +998,11 @@ namespace {
 // done from a picture's own pixels (the texture format's words): a blit onto
 // the target with the texture's blending, tint and alpha, after whatever the
 // renderer has queued.
+// A part of the picture that is wholly transparent (`clear`) is left out:
+// blended or added, such pixels leave the target as it is.
 int copyPixels(SDL_Renderer* renderer, SDL_Surface* target, const std::vector<std::uint8_t>& pixels,
                int width, int height, const SDL_Rect& source, const SDL_FRect& to,
-               SDL_BlendMode mode, SDL_Color colour) {
+               SDL_BlendMode mode, SDL_Color colour, const PixelBox& clear) {
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint8_t*>(pixels.data()), width, height, 32, width * 4, kTextureFormat);
   if (!from) return -1;
@@ -974,9 +1010,26 @@ int copyPixels(SDL_Renderer* renderer, SDL_Surface* target, const std::vector<st
   SDL_SetSurfaceColorMod(from, colour.r, colour.g, colour.b);
   SDL_SetSurfaceAlphaMod(from, colour.a);
   SDL_SetSurfaceBlendMode(from, mode);
-  SDL_Rect src = source;
-  SDL_Rect dst{int(to.x), int(to.y), int(to.w), int(to.h)};
-  const int rc = SDL_BlitSurface(from, &src, target, &dst);
+  const SDL_Rect dst{int(to.x), int(to.y), int(to.w), int(to.h)};
+  auto blit = [&](int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return 0;
+    SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect at{dst.x + (x0 - source.x), dst.y + (y0 - source.y), part.w, part.h};
+    return SDL_BlitSurface(from, &part, target, &at);
+  };
+  const int sx0 = source.x, sy0 = source.y, sx1 = source.x + source.w, sy1 = source.y + source.h;
+  // The hole within the source.
+  const int kx0 = std::max(sx0, clear.x), ky0 = std::max(sy0, clear.y);
+  const int kx1 = std::min(sx1, clear.x + clear.w), ky1 = std::min(sy1, clear.y + clear.h);
+  int rc = 0;
+  if (mode == SDL_BLENDMODE_NONE || kx1 <= kx0 || ky1 <= ky0) {
+    rc = blit(sx0, sy0, sx1, sy1);
+  } else {
+    // Above, below, left and right of the hole.
+    for (int part : {blit(sx0, sy0, sx1, ky0), blit(sx0, ky1, sx1, sy1), blit(sx0, ky0, kx0, ky1),
+                     blit(kx1, ky0, sx1, ky1)})
+      if (part != 0) rc = part;
+  }
   SDL_FreeSurface(from);
   return rc;
 }
@@ -1140,7 +1193,8 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
                                 r.colour.r == 255 && r.colour.g == 255 && r.colour.b == 255 &&
                                 r.colour.a == 255;
             rc = copyPixels(renderer_, surface_, picture->pixels, picture->width, picture->height,
-                            r.source, r.target, covers ? SDL_BLENDMODE_NONE : mode, r.colour);
+                            r.source, r.target, covers ? SDL_BLENDMODE_NONE : mode, r.colour,
+                            picture->clear);
           } else if (picture) {
             if (!needTexture()) continue;
             SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);

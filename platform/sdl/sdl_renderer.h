@@ -77,6 +77,11 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// A rectangle of a picture, in its pixels.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 class SdlRenderer : public eng::Renderer {
 public:
   // Offscreen, of the given pixel size; the drawing target is made on the
@@ -192,7 +197,7 @@ private:
   FileStamp stampNow(const std::string& path); // as on the disk since the last frame
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
   PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
-  void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
+  void settle(Picture& p, DecodedPicture&& decoded, bool opaque, PixelBox clear = {});
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
   // To the decode workers, with memory to decode into if any.
@@ -241,6 +246,7 @@ private:
     // texture (it draws nothing).
     enum State { Pending, Ready, Failed, Unusable } state = Pending;
     bool opaque = false;              // every pixel: it hides what it covers
+    PixelBox clear;                   // wholly transparent inside (a frame's hole), if large
     std::vector<std::uint8_t> pixels; // until it becomes a texture
     SDL_Texture* texture = nullptr;
     int users = 0;

@@ -550,11 +550,18 @@ struct OwnSizeCopy {
 };
 
 TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
-  const std::pair<const char*, SDL_Point> pictures[] = {{"shade.png", {40, 30}},
-                                                        {"solid.png", {20, 24}}};
+  const std::pair<const char*, SDL_Point> pictures[] = {
+      {"shade.png", {40, 30}}, {"solid.png", {20, 24}}, {"framed.png", {80, 72}}};
   ASSERT_TRUE(writePicture(root_ / "shade.png", 40, 30, [](int x, int y) {
     return sdl::Rgba{std::uint8_t(x * 6), std::uint8_t(255 - y * 8), std::uint8_t(x * y % 256),
                      std::uint8_t((x * 7 + y * 5) % 256)};
+  }));
+  // A frame: a border of shades around a wholly transparent middle.
+  ASSERT_TRUE(writePicture(root_ / "framed.png", 80, 72, [](int x, int y) {
+    const bool border = x < 9 || y < 11 || x >= 80 - 7 || y >= 72 - 12;
+    return border ? sdl::Rgba{std::uint8_t(x * 3), 40, std::uint8_t(y * 3),
+                              std::uint8_t(60 + (x + y) % 190)}
+                  : sdl::Rgba{200, 10, 10, 0};
   }));
   ASSERT_TRUE(writePicture(root_ / "solid.png", 20, 24, [](int x, int y) {
     return sdl::Rgba{std::uint8_t(x * 12), std::uint8_t(y * 10), std::uint8_t(200 - x * y), 255};
@@ -571,6 +578,9 @@ TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
       {"solid.png", {140, 112}, 1, {90, 255, 30}},              // opaque, tinted
       {"solid.png", {150, 118}, 1, {255, 255, 255}, 100},       // opaque, half seen
       {"shade.png", {112, 108}},                                // over the opaque one
+      {"framed.png", {95, 95}},                                 // a frame around them
+      {"framed.png", {600, 500}, 1, {255, 255, 255}, 160},      // half seen, off the right
+      {"framed.png", {-30, 920}, 1, {255, 255, 255}, 255, true}, // added, off two edges
   };
   sdl::SdlRenderer* r = resetOffscreen(root_, 640, 960, sdl::OffscreenKind::Software);
   auto& d = Director::instance();
