@@ -997,9 +997,9 @@ namespace {
 // What SDL's software renderer does with a texture copied at its own size,
 // done from a picture's own pixels (the texture format's words): a blit onto
 // the target with the texture's blending, tint and alpha, after whatever the
-// renderer has queued.
-// A part of the picture that is wholly transparent (`clear`) is left out:
-// blended or added, such pixels leave the target as it is.
+// renderer has queued. A part of the picture that is wholly transparent
+// (`clear`) is left out: blended or added, such pixels leave the target as it
+// is.
 int copyPixels(SDL_Renderer* renderer, SDL_Surface* target, const std::vector<std::uint8_t>& pixels,
                int width, int height, const SDL_Rect& source, const SDL_FRect& to,
                SDL_BlendMode mode, SDL_Color colour, const PixelBox& clear) {
