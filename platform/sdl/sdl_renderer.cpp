@@ -684,13 +684,17 @@ std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool 
   }
   if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
   PicturePtr p;
-  DecodedPicture mine;
+  std::shared_ptr<const std::vector<std::uint8_t>> photo;
+  int photoW = 0, photoH = 0;
   if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
     p = it->second;
     ++reused_;
-  } else if (takeWritten(path, stamp, mine)) {
-    p = enter(path, stamp, mine.width, mine.height);
-    settle(*p, std::move(mine), true); // a frame is opaque throughout
+  } else if (takeWritten(path, stamp, photo, photoW, photoH)) {
+    p = enter(path, stamp, photoW, photoH);
+    p->opaque = true; // a frame is opaque throughout
+    p->written = std::move(photo);
+    p->state = Picture::Ready;
+    ++decoded_;
   } else {
     // The header first: anything that is no PNG, or too large, goes no
     // further.
@@ -724,9 +728,9 @@ std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::strin
   return load(path, false);
 }
 
-bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out) {
-  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
-  int w = 0, h = 0;
+bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp,
+                              std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int& w,
+                              int& h) {
   {
     std::lock_guard<std::mutex> lock(written_->mutex);
     if (!written_->pixels || written_->path != path || !(written_->stamp == stamp)) return false;
@@ -739,9 +743,12 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
   if (w <= 0 || h <= 0 || w > b.maxSide || h > b.maxSide || std::int64_t(w) * h > b.maxPixels ||
       rgba->size() != std::size_t(w) * h * 4)
     return false; // the file decides, as for any other picture
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(rgba->size());
+  return true;
+}
+
+void SdlRenderer::unpackWritten(Picture& p) {
+  if (!p.written) return;
+  p.pixels.resize(p.written->size());
   // RGBA bytes to the texture format's words, alpha kept: red and blue
   // trade places.
   auto convert = [](std::uint32_t px) {
@@ -750,8 +757,8 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
     else
       return (px >> 8) | (px << 24);
   };
-  convertWords(rgba->data(), out.pixels.data(), std::size_t(w) * h, convert);
-  return true;
+  convertWords(p.written->data(), p.pixels.data(), p.pixels.size() / 4, convert);
+  p.written.reset();
 }
 
 void SdlRenderer::unuse(const PicturePtr& p) {
@@ -813,6 +820,7 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
 }
 
 SDL_Texture* SdlRenderer::textureOf(Picture& p) {
+  unpackWritten(p);
   if (p.texture || p.state != Picture::Ready || p.pixels.empty()) return p.texture;
   const auto start = std::chrono::steady_clock::now();
   struct Timed {
@@ -963,6 +971,7 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
     if (!cmd || !cmd->quads || cmd->blend != eng::Blend::Normal) continue;
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
+      if (it != byId_.end()) unpackWritten(*it->second);
       if (it == byId_.end() || it->second->state != Picture::Ready || !it->second->opaque ||
           !(copiesPixels() ? !it->second->pixels.empty() || it->second->texture
                            : textureOf(*it->second) != nullptr))
@@ -1113,6 +1122,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       if (it == byId_.end()) continue; // released meanwhile: draw nothing
       picture = it->second.get();
       pictureSize = {picture->width, picture->height};
+      unpackWritten(*picture);
       // In software a picture copied at its own size is copied from its
       // pixels; its texture is made only when something else needs it.
       if (!copiesPixels() || picture->pixels.empty()) {

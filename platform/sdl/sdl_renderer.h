@@ -210,9 +210,13 @@ private:
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
   // The picture of a photo this renderer wrote, when `path` is still that
-  // file (same stamp) and within the bounds: from the pixels it was written
-  // from, as decoding the file would give them. Taken once.
-  bool takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out);
+  // file (same stamp) and within the bounds: the pixels it was written from
+  // (RGBA bytes), as decoding the file would give them. Taken once.
+  bool takeWritten(const std::string& path, FileStamp stamp,
+                   std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int& width, int& height);
+  // A written photo's pixels in the texture format, made when it is first
+  // drawn (a photo screen that is left at once never pays for them).
+  static void unpackWritten(Picture& p);
   // Where drawing starts: the command and the quad in it of the topmost
   // opaque picture over the whole output (0, 0 when there is none).
   struct Hidden {
@@ -248,6 +252,8 @@ private:
     bool opaque = false;              // every pixel: it hides what it covers
     PixelBox clear;                   // wholly transparent inside (a frame's hole), if large
     std::vector<std::uint8_t> pixels; // until it becomes a texture
+    // A photo this renderer wrote: its RGBA bytes, until first drawn.
+    std::shared_ptr<const std::vector<std::uint8_t>> written;
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
