@@ -67,9 +67,20 @@ std::uint32_t averageBytes(std::uint32_t a, std::uint32_t b) {
   return (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
 }
 
+using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+
 Lanes4 widen(std::uint32_t v) {
-  return Lanes4{std::int16_t(v & 0xff), std::int16_t((v >> 8) & 0xff),
-                std::int16_t((v >> 16) & 0xff), std::int16_t(v >> 24)};
+  Bytes4 b;
+  std::memcpy(&b, &v, 4);
+  return __builtin_convertvector(b, Lanes4);
+}
+
+// The low byte of each lane.
+std::uint32_t narrow(Lanes4 v) {
+  Bytes4 b = __builtin_convertvector(v, Bytes4);
+  std::uint32_t out;
+  std::memcpy(&out, &b, 4);
+  return out;
 }
 
 Lanes4 absolute(Lanes4 v) {
@@ -77,16 +88,14 @@ Lanes4 absolute(Lanes4 v) {
   return (v ^ sign) - sign;
 }
 
-// Paeth's predictor for the four bytes of a pixel: of left, up and corner,
-// the one nearest to left + up - corner, ties going in that order.
-std::uint32_t paethBytes(std::uint32_t left, std::uint32_t up, std::uint32_t corner) {
-  Lanes4 a = widen(left), b = widen(up), c = widen(corner);
+// Paeth's predictor for the four bytes of a pixel, in lanes: of left, up
+// and corner, the one nearest to left + up - corner, ties going in that
+// order.
+Lanes4 paeth(Lanes4 a, Lanes4 b, Lanes4 c) {
   Lanes4 pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - c - c);
   Lanes4 takeA = (pa <= pb) & (pa <= pc);
   Lanes4 takeB = ~takeA & (pb <= pc);
-  Lanes4 v = (takeA & a) | (takeB & b) | (~(takeA | takeB) & c);
-  return std::uint32_t(std::uint16_t(v[0])) | std::uint32_t(std::uint16_t(v[1])) << 8 |
-         std::uint32_t(std::uint16_t(v[2])) << 16 | std::uint32_t(std::uint16_t(v[3])) << 24;
+  return (takeA & a) | (takeB & b) | (~(takeA | takeB) & c);
 }
 
 // Red and blue of every pixel of a row trade places.
@@ -144,10 +153,13 @@ bool unfilterRow(int filter, const std::uint8_t* raw, std::uint8_t* row, const s
     return true;
   }
   case 4: {
-    std::uint32_t left = 0, corner = 0;
+    // Left and corner stay in lanes from pixel to pixel: only what is
+    // stored is packed into bytes again.
+    Lanes4 left{}, corner{};
     for (std::size_t i = 0; i < stride; i += 4) {
-      std::uint32_t up = load32(prior + i);
-      store32(row + i, left = addBytes(load32(raw + i), paethBytes(left, up, corner)));
+      const Lanes4 up = widen(load32(prior + i));
+      left = (widen(load32(raw + i)) + paeth(left, up, corner)) & 0xff;
+      store32(row + i, narrow(left));
       corner = up;
     }
     return true;
@@ -208,7 +220,11 @@ bool decodePlainPng(const std::uint8_t* data, std::size_t size, int w, int h, De
   }
   const std::size_t stride = std::size_t(w) * 4;
   const std::size_t rawSize = (stride + 1) * std::size_t(h);
-  std::vector<std::uint8_t> pixels(rawSize);
+  // Room the caller gave (memory already in use is quicker to fill than
+  // fresh pages) serves when it is large enough.
+  std::vector<std::uint8_t> pixels = std::move(out.pixels);
+  pixels.clear();
+  pixels.resize(rawSize);
   std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(
       libdeflate_alloc_decompressor());
   if (!inflater) return false;

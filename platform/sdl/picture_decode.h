@@ -27,7 +27,10 @@ struct PictureBounds {
 
 struct DecodedPicture {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels; // width * height * 4 bytes, rows top to bottom
+  // width * height * 4 bytes, rows top to bottom. Decoding into a picture
+  // whose vector already holds room fills that room when it is large enough
+  // (its contents do not matter).
+  std::vector<std::uint8_t> pixels;
 };
 
 // The size in a PNG's image header; false with `why` when the bytes are no

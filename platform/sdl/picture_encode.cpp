@@ -6,11 +6,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +73,8 @@ bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, st
 // A band of rows deflated on its own: raw deflate, ended on a byte boundary
 // (a sync flush) so that the bands laid end to end make one stream, the last
 // band closing it.
+constexpr int kMaxBands = 16, kMaxThreads = 8;
+
 struct Band {
   int firstRow = 0, endRow = 0;
   bool last = false;
@@ -75,19 +84,35 @@ struct Band {
   bool ok = false;
 };
 
-void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band) {
+// A thread's deflater and output room, kept from band to band: each is a
+// few hundred kilobytes of fresh pages to fill otherwise.
+struct Deflater {
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  bool ready = false;
+  std::size_t room = 0;
+  std::unique_ptr<std::uint8_t[]> packed;
+  Deflater() { ready = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Deflater() {
+    if (ready) deflateEnd(&z);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+};
+
+void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band, Deflater& d) {
+  if (!d.ready || deflateReset(&d.z) != Z_OK) return;
+  z_stream& z = d.z;
   const std::size_t count = std::size_t(band.endRow - band.firstRow);
   band.length = (rowBytes + 1) * count;
   // Only what the stream fills is ever touched of this.
   const std::size_t room = deflateBound(&z, uLong(band.length)) + 16;
-  std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[room]);
-  if (!packed) {
-    deflateEnd(&z);
-    return;
+  if (room > d.room) {
+    d.packed.reset(new (std::nothrow) std::uint8_t[room]);
+    d.room = d.packed ? room : 0;
+    if (!d.packed) return;
   }
-  z.next_out = packed.get();
+  std::uint8_t* packed = d.packed.get();
+  z.next_out = packed;
   z.avail_out = uInt(room);
   // Each row goes in as PNG stores it, straight from the pixels: a filter
   // byte (none: the game's large flat areas pack best as they are), then the
@@ -108,9 +133,69 @@ void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band) {
     ok = flush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
   }
   band.ok = ok && z.avail_out > 0;
-  band.packed.assign(packed.get(), packed.get() + z.total_out);
-  deflateEnd(&z);
+  band.packed.assign(packed, packed + z.total_out);
 }
+
+// The threads that deflate photos in bands besides the writer's own, kept
+// once started: starting them costs a photo about as much as a tenth of
+// its encoding. They live as long as the process (a photo may still be
+// written while it ends), idle but for a photo's bands.
+class BandThreads {
+public:
+  static BandThreads& get() {
+    static BandThreads* threads = new BandThreads; // never destroyed: see above
+    return *threads;
+  }
+  // Starts threads up to `count`; false when none more can be had.
+  bool start(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (started_ < count) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      ++started_;
+    }
+    return true;
+  }
+  // Runs `work` on `helpers` of the threads (as they come free) and on the
+  // caller; returns when every run has returned.
+  void run(const std::function<void()>& work, int helpers) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    helpers = std::min(helpers, started_);
+    int left = helpers;
+    for (int i = 0; i < helpers; ++i)
+      tasks_.push_back([&work, &left, this] {
+        work();
+        std::lock_guard<std::mutex> done(mutex_);
+        if (--left == 0) finished_.notify_all();
+      });
+    lock.unlock();
+    wake_.notify_all();
+    work();
+    lock.lock();
+    finished_.wait(lock, [&] { return left == 0; });
+  }
+
+private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::deque<std::function<void()>> tasks_;
+  int started_ = 0;
+};
 
 // The photo taken while the game plays: rows unfiltered, deflated at zlib's
 // fastest level in bands on several threads at once, the bands one stream
@@ -122,26 +207,26 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
     why = "cannot be encoded: too large";
     return false;
   }
-  // Bands of at least 64 rows, at most four.
-  const int bands = std::clamp(rows.height / 64, 1, 4);
+  // Bands of at least 64 rows, at most sixteen, taken in turn by a few
+  // threads: a screen's busy parts (faces, glitter) pack several times
+  // slower than its flat ones, and small bands keep the threads about
+  // equally busy.
+  const int bands = std::clamp(rows.height / 64, 1, kMaxBands);
   std::vector<Band> band(static_cast<std::size_t>(bands));
   for (int i = 0; i < bands; ++i) {
     band[i].firstRow = rows.height * i / bands;
     band[i].endRow = rows.height * (i + 1) / bands;
     band[i].last = i == bands - 1;
   }
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < bands; ++i) {
-    try {
-      helpers.emplace_back([&rows, rowBytes, &b = band[i]] { deflateBand(rows, rowBytes, b); });
-    } catch (const std::system_error&) {
-      break; // no thread to be had: the rest are done here
-    }
-  }
-  deflateBand(rows, rowBytes, band[0]);
-  for (auto& t : helpers) t.join();
-  for (std::size_t i = helpers.size() + 1; i < band.size(); ++i)
-    deflateBand(rows, rowBytes, band[i]);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    Deflater d;
+    for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i], d);
+  };
+  const int helpers = std::min(bands, kMaxThreads) - 1;
+  BandThreads& threads = BandThreads::get();
+  threads.start(helpers); // no more to be had: the bands are done by those there are
+  threads.run(work, helpers);
   std::vector<std::uint8_t> stream = {0x78, 0x01}; // deflate, 32 KiB window, fastest
   uLong adler = 1;
   for (const Band& b : band) {
@@ -198,6 +283,10 @@ bool writeWithLibpng(std::FILE* out, const PixelRows& rows, std::string& why) {
 }
 
 } // namespace
+
+void startPhotoThreads() {
+  BandThreads::get().start(kMaxThreads - 1);
+}
 
 bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {
   const std::size_t channels = rows.alpha ? 4 : 3;

@@ -31,6 +31,10 @@ struct PixelRows {
   bool fast = false;
 };
 
+// Starts the threads a photo taken while the game plays is deflated on
+// (else its first write starts them), for a photo that is coming.
+void startPhotoThreads();
+
 // Writes the PNG to an open stream, flushed but left open. False with `why`
 // when the rows make no picture or the stream cannot take the bytes.
 bool writePng(std::FILE* out, const PixelRows& rows, std::string& why);

@@ -41,7 +41,18 @@
   F(SDL_Surface*, SDL_CreateRGBSurfaceWithFormat,                                                  \
     (Uint32 flags, int width, int height, int depth, Uint32 format),                               \
     (flags, width, height, depth, format), nullptr)                                                \
+  F(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,                                              \
+    (void* pixels, int width, int height, int depth, int pitch, Uint32 format),                    \
+    (pixels, width, height, depth, pitch, format), nullptr)                                        \
   F(void, SDL_FreeSurface, (SDL_Surface * surface), (surface), void())                             \
+  F(int, SDL_SetSurfaceColorMod, (SDL_Surface * surface, Uint8 r, Uint8 g, Uint8 b),               \
+    (surface, r, g, b), -1)                                                                        \
+  F(int, SDL_SetSurfaceAlphaMod, (SDL_Surface * surface, Uint8 alpha), (surface, alpha), -1)       \
+  F(int, SDL_SetSurfaceBlendMode, (SDL_Surface * surface, SDL_BlendMode blendMode),                \
+    (surface, blendMode), -1)                                                                      \
+  F(int, SDL_UpperBlit,                                                                            \
+    (SDL_Surface * src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect),             \
+    (src, srcrect, dst, dstrect), -1)                                                              \
   F(int, SDL_LockSurface, (SDL_Surface * surface), (surface), -1)                                  \
   F(void, SDL_UnlockSurface, (SDL_Surface * surface), (surface), void())                           \
   F(int, SDL_GetNumRenderDrivers, (void), (), 0)                                                   \

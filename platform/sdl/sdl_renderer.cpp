@@ -89,6 +89,35 @@ bool everyPixelOpaque(const DecodedPicture& p) {
   return words > 0;
 }
 
+// The alpha of a pixel of a decoded picture (ARGB8888 words).
+std::uint8_t alphaAt(const DecodedPicture& p, int x, int y) {
+  std::uint32_t px;
+  std::memcpy(&px, &p.pixels[(std::size_t(y) * p.width + x) * 4], 4);
+  return std::uint8_t(px >> 24);
+}
+
+// The wholly transparent rectangle around a large picture's centre (the hole
+// of a frame), when it is a quarter of the picture or more; else empty. A
+// copy leaves it out: blending adds nothing there.
+PixelBox clearMiddleOf(const DecodedPicture& p) {
+  const int w = p.width, h = p.height;
+  if (w < 64 || h < 64 || p.pixels.size() != std::size_t(w) * h * 4) return {};
+  const int cx = w / 2, cy = h / 2;
+  if (alphaAt(p, cx, cy) != 0) return {};
+  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+  while (x0 > 0 && alphaAt(p, x0 - 1, cy) == 0) --x0;
+  while (x1 < w && alphaAt(p, x1, cy) == 0) ++x1;
+  auto rowClear = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (alphaAt(p, x, y) != 0) return false;
+    return true;
+  };
+  while (y0 > 0 && rowClear(y0 - 1)) --y0;
+  while (y1 < h && rowClear(y1)) ++y1;
+  if (std::int64_t(x1 - x0) * (y1 - y0) * 4 < std::int64_t(w) * h) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 } // namespace
 
 FileStamp stampOf(const std::string& path) {
@@ -111,6 +140,7 @@ public:
     FileStamp stamp;
     PictureBounds bounds;
     bool done = false, ok = false, opaque = false;
+    PixelBox clear;
     DecodedPicture picture;
     std::string why;
   };
@@ -131,11 +161,14 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_.count(path) != 0;
   }
-  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds) {
+  // `room`: memory to decode into (see DecodedPicture).
+  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds,
+              std::vector<std::uint8_t>&& room = {}) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->stamp = stamp;
     job->bounds = bounds;
+    job->picture.pixels = std::move(room);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (jobs_.count(path)) return;
@@ -198,12 +231,15 @@ public:
 private:
   void run(Job& job) {
     DecodedPicture picture;
+    picture.pixels = std::move(job.picture.pixels); // room given with the job
     std::string why;
     bool ok = decodePngFile(job.path, job.bounds, picture, why);
     bool opaque = ok && everyPixelOpaque(picture);
+    PixelBox clear = ok && !opaque ? clearMiddleOf(picture) : PixelBox{};
     std::lock_guard<std::mutex> lock(mutex_);
     job.ok = ok;
     job.opaque = opaque;
+    job.clear = clear;
     job.picture = std::move(picture);
     job.why = std::move(why);
     job.done = true;
@@ -334,6 +370,17 @@ void SdlRenderer::compileDrawingStates() {
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (targetAhead_.valid()) {
+    // Made for a capture that never came: it goes with the rest.
+    SoftwareTarget t = targetAhead_.get();
+    if (!renderer_ && !surface_) {
+      renderer_ = t.renderer;
+      surface_ = t.surface;
+    } else {
+      if (t.renderer) SDL_DestroyRenderer(t.renderer);
+      if (t.surface) SDL_FreeSurface(t.surface);
+    }
+  }
   workers_.reset();
   // Textures go before the renderer that made them.
   unused_.clear();
@@ -351,6 +398,18 @@ bool SdlRenderer::ensureTarget() {
   if (renderer_) return true;
   if (targetTried_) return false;
   targetTried_ = true;
+  if (targetAhead_.valid()) {
+    SoftwareTarget t = targetAhead_.get();
+    if (t.renderer) {
+      surface_ = t.surface;
+      renderer_ = t.renderer;
+      spareFrame_ = std::move(t.frame);
+      spareRoom_ = std::move(t.room);
+      return true;
+    }
+    // Said here, on the game's thread; SDL2 missing is said below.
+    if (!t.why.empty()) eng::log("offscreen renderer: %s", t.why.c_str());
+  }
   if (!sdlAvailable()) return false;
   bool tryGl = kind_ == OffscreenKind::OpenGl ||
                (kind_ == OffscreenKind::Automatic && kAutomaticTriesOpenGl);
@@ -403,19 +462,30 @@ bool SdlRenderer::makeOffscreenGl() {
   return true;
 }
 
+SdlRenderer::SoftwareTarget SdlRenderer::makeSoftwareTarget(int width, int height) {
+  SoftwareTarget t;
+  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!t.surface) {
+    t.why = std::string("no surface: ") + SDL_GetError();
+    return t;
+  }
+  t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+  if (!t.renderer) {
+    t.why = SDL_GetError();
+    SDL_FreeSurface(t.surface);
+    t.surface = nullptr;
+  }
+  return t;
+}
+
 bool SdlRenderer::makeOffscreenSoftware() {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface_) {
-    eng::log("offscreen renderer: no surface: %s", SDL_GetError());
+  SoftwareTarget t = makeSoftwareTarget(width_, height_);
+  if (!t.renderer) {
+    eng::log("offscreen renderer: %s", t.why.c_str());
     return false;
   }
-  renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  if (!renderer_) {
-    eng::log("offscreen renderer: %s", SDL_GetError());
-    SDL_FreeSurface(surface_);
-    surface_ = nullptr;
-    return false;
-  }
+  surface_ = t.surface;
+  renderer_ = t.renderer;
   return true;
 }
 
@@ -483,12 +553,13 @@ SdlRenderer::PicturePtr SdlRenderer::enter(const std::string& path, FileStamp st
   return p;
 }
 
-void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
+void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque, PixelBox clear) {
   if (decoded.width != p.width || decoded.height != p.height) {
     fail(p, "changed while it was read");
     return;
   }
   p.opaque = opaque;
+  p.clear = clear;
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
@@ -501,12 +572,12 @@ void SdlRenderer::fail(Picture& p, const std::string& why) {
   refuse(p.path, p.stamp, why);
 }
 
-void SdlRenderer::submit(const Picture& p) {
+void SdlRenderer::submit(const Picture& p, std::vector<std::uint8_t>&& room) {
   if (!workers_) {
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
   }
-  workers_->submit(p.path, p.stamp, bounds());
+  workers_->submit(p.path, p.stamp, bounds(), std::move(room));
 }
 
 void SdlRenderer::resolve(Picture& p) {
@@ -514,7 +585,7 @@ void SdlRenderer::resolve(Picture& p) {
   auto job = workers_ ? workers_->take(p.path) : nullptr;
   if (job && job->stamp == p.stamp) {
     if (job->ok)
-      settle(p, std::move(job->picture), job->opaque);
+      settle(p, std::move(job->picture), job->opaque, job->clear);
     else
       fail(p, job->why);
     return;
@@ -523,7 +594,8 @@ void SdlRenderer::resolve(Picture& p) {
   std::string why;
   if (decodePngFile(p.path, bounds(), decoded, why)) {
     bool opaque = everyPixelOpaque(decoded);
-    settle(p, std::move(decoded), opaque);
+    PixelBox clear = opaque ? PixelBox{} : clearMiddleOf(decoded);
+    settle(p, std::move(decoded), opaque, clear);
   } else
     fail(p, why);
 }
@@ -536,7 +608,7 @@ void SdlRenderer::collectPrefetched() {
       Picture& p = *it->second;
       if (p.state != Picture::Pending) continue;
       if (job->ok)
-        settle(p, std::move(job->picture), job->opaque);
+        settle(p, std::move(job->picture), job->opaque, job->clear);
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
@@ -545,7 +617,7 @@ void SdlRenderer::collectPrefetched() {
         continue;
       }
       auto p = enter(job->path, job->stamp, job->picture.width, job->picture.height);
-      settle(*p, std::move(job->picture), job->opaque);
+      settle(*p, std::move(job->picture), job->opaque, job->clear);
     }
   }
 }
@@ -557,7 +629,34 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
   // measured: the capture took as long, for a third more CPU time, as most
   // of them are not in the photo.)
   if (!offscreen_) return;
-  if (!renderer_) openSdlAhead();
+  if (!renderer_ && !targetTried_ && kind_ == OffscreenKind::Software && !targetAhead_.valid()) {
+    // The software target is plain memory: it is made on that thread too,
+    // and handed over whole to the first frame that draws.
+    try {
+      targetAhead_ = std::async(std::launch::async, [w = width_, h = height_] {
+        std::string why;
+        // SDL2 missing: the first frame says so, as without this.
+        if (!sdlAvailable(&why)) return SoftwareTarget{};
+        startPhotoThreads();
+        auto t = makeSoftwareTarget(w, h);
+        if (t.renderer) {
+          try {
+            t.frame = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
+            // A background as large as the output, as decoded before its
+            // rows are undone.
+            t.room.resize((std::size_t(w) * 4 + 1) * h);
+          } catch (const std::bad_alloc&) {
+            // read into room of its own then
+          }
+        }
+        return t;
+      });
+    } catch (const std::system_error&) {
+      openSdlAhead(); // no thread to be had for the target: SDL2 alone
+    }
+  } else if (!renderer_) {
+    openSdlAhead();
+  }
   for (int id : pictures)
     if (auto it = byId_.find(id); it != byId_.end() && it->second->state == Picture::Pending)
       submit(*it->second);
@@ -600,13 +699,17 @@ std::optional<eng::TextureInfo> SdlRenderer::load(const std::string& path, bool 
   }
   if (auto f = failed_.find(path); f != failed_.end() && f->second == stamp) return std::nullopt;
   PicturePtr p;
-  DecodedPicture mine;
+  std::shared_ptr<const std::vector<std::uint8_t>> photo;
+  int photoW = 0, photoH = 0;
   if (auto it = byPath_.find(path); it != byPath_.end() && it->second->stamp == stamp) {
     p = it->second;
     ++reused_;
-  } else if (takeWritten(path, stamp, mine)) {
-    p = enter(path, stamp, mine.width, mine.height);
-    settle(*p, std::move(mine), true); // a frame is opaque throughout
+  } else if (takeWritten(path, stamp, photo, photoW, photoH)) {
+    p = enter(path, stamp, photoW, photoH);
+    p->opaque = true; // a frame is opaque throughout
+    p->written = std::move(photo);
+    p->state = Picture::Ready;
+    ++decoded_;
   } else {
     // The header first: anything that is no PNG, or too large, goes no
     // further.
@@ -640,9 +743,9 @@ std::optional<eng::TextureInfo> SdlRenderer::loadContentTexture(const std::strin
   return load(path, false);
 }
 
-bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out) {
-  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
-  int w = 0, h = 0;
+bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp,
+                              std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int& w,
+                              int& h) {
   {
     std::lock_guard<std::mutex> lock(written_->mutex);
     if (!written_->pixels || written_->path != path || !(written_->stamp == stamp)) return false;
@@ -655,9 +758,12 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
   if (w <= 0 || h <= 0 || w > b.maxSide || h > b.maxSide || std::int64_t(w) * h > b.maxPixels ||
       rgba->size() != std::size_t(w) * h * 4)
     return false; // the file decides, as for any other picture
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(rgba->size());
+  return true;
+}
+
+void SdlRenderer::unpackWritten(Picture& p) {
+  if (!p.written) return;
+  p.pixels.resize(p.written->size());
   // RGBA bytes to the texture format's words, alpha kept: red and blue
   // trade places.
   auto convert = [](std::uint32_t px) {
@@ -666,8 +772,8 @@ bool SdlRenderer::takeWritten(const std::string& path, FileStamp stamp, DecodedP
     else
       return (px >> 8) | (px << 24);
   };
-  convertWords(rgba->data(), out.pixels.data(), std::size_t(w) * h, convert);
-  return true;
+  convertWords(p.written->data(), p.pixels.data(), p.pixels.size() / 4, convert);
+  p.written.reset();
 }
 
 void SdlRenderer::unuse(const PicturePtr& p) {
@@ -729,6 +835,7 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
 }
 
 SDL_Texture* SdlRenderer::textureOf(Picture& p) {
+  unpackWritten(p);
   if (p.texture || p.state != Picture::Ready || p.pixels.empty()) return p.texture;
   const auto start = std::chrono::steady_clock::now();
   struct Timed {
@@ -799,7 +906,7 @@ struct Rectangle {
   SDL_Color colour;
 };
 
-bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
+bool asRectangle(const SDL_Point* picture, const SDL_Vertex* c, Rectangle& out) {
   for (int k = 1; k < 4; ++k)
     if (std::memcmp(&c[k].color, &c[0].color, sizeof(SDL_Color)) != 0) return false;
   float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
@@ -810,7 +917,7 @@ bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
   if (!(x1 > x0) || !(y1 > y0)) return false;
   out.target = {x0, y0, x1 - x0, y1 - y0};
   out.colour = c[0].color;
-  if (!tex) return true;
+  if (!picture) return true;
   const SDL_Vertex *topLeft = nullptr, *topRight = nullptr, *bottomLeft = nullptr;
   for (int k = 0; k < 4; ++k) {
     bool left = c[k].position.x == x0, top = c[k].position.y == y0;
@@ -823,8 +930,7 @@ bool asRectangle(SDL_Texture* tex, const SDL_Vertex* c, Rectangle& out) {
   if (topRight->tex_coord.y != topLeft->tex_coord.y ||
       bottomLeft->tex_coord.x != topLeft->tex_coord.x)
     return false;
-  int w = 0, h = 0;
-  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return false;
+  const int w = picture->x, h = picture->y;
   float u0 = topLeft->tex_coord.x, u1 = topRight->tex_coord.x;
   float v0 = topLeft->tex_coord.y, v1 = bottomLeft->tex_coord.y;
   if (u0 > u1) std::swap(u0, u1), out.flip |= SDL_FLIP_HORIZONTAL;
@@ -883,6 +989,7 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
       auto it = byId_.find(cmd->texture);
       if (it == byId_.end()) continue;
       picture = it->second.get();
+      unpackWritten(*picture);
       bool waiting = decodeCovers && picture->state == Picture::Pending;
       if (!waiting && (picture->state != Picture::Ready || !picture->opaque)) continue;
     }
@@ -892,10 +999,11 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
       if (picture->state == Picture::Pending) {
         // Whether it hides the rest is known once it is decoded: it first,
         // and what lies above it on the workers meanwhile.
+        if (!spareRoom_.empty()) submit(*picture, std::move(spareRoom_));
         hurryPending(commands, ci + 1, sx, sy, outH);
         resolve(*picture);
       }
-      if (picture->state != Picture::Ready || !picture->opaque || !textureOf(*picture)) continue;
+      if (picture->state != Picture::Ready || !picture->opaque || !drawable(*picture)) continue;
     }
     return {ci, q};
   }
@@ -958,6 +1066,58 @@ void SdlRenderer::hurryPending(const std::vector<const eng::DrawCommand*>& comma
   workers_->hurry(paths);
 }
 
+bool SdlRenderer::copiesPixels() const {
+  return offscreen_ && !accelerated_ && surface_;
+}
+
+bool SdlRenderer::drawable(Picture& p) {
+  return copiesPixels() ? !p.pixels.empty() || p.texture : textureOf(p) != nullptr;
+}
+
+namespace {
+
+// What SDL's software renderer does with a texture copied at its own size,
+// done from a picture's own pixels (the texture format's words): a blit onto
+// the target with the texture's blending, tint and alpha, after whatever the
+// renderer has queued. A part of the picture that is wholly transparent
+// (`clear`) is left out: blended or added, such pixels leave the target as it
+// is.
+int copyPixels(SDL_Renderer* renderer, SDL_Surface* target, const std::vector<std::uint8_t>& pixels,
+               int width, int height, const SDL_Rect& source, const SDL_FRect& to,
+               SDL_BlendMode mode, SDL_Color colour, const PixelBox& clear) {
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels.data()), width, height, 32, width * 4, kTextureFormat);
+  if (!from) return -1;
+  SDL_RenderFlush(renderer);
+  SDL_SetSurfaceColorMod(from, colour.r, colour.g, colour.b);
+  SDL_SetSurfaceAlphaMod(from, colour.a);
+  SDL_SetSurfaceBlendMode(from, mode);
+  const SDL_Rect dst{int(to.x), int(to.y), int(to.w), int(to.h)};
+  auto blit = [&](int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return 0;
+    SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect at{dst.x + (x0 - source.x), dst.y + (y0 - source.y), part.w, part.h};
+    return SDL_BlitSurface(from, &part, target, &at);
+  };
+  const int sx0 = source.x, sy0 = source.y, sx1 = source.x + source.w, sy1 = source.y + source.h;
+  // The hole within the source.
+  const int kx0 = std::max(sx0, clear.x), ky0 = std::max(sy0, clear.y);
+  const int kx1 = std::min(sx1, clear.x + clear.w), ky1 = std::min(sy1, clear.y + clear.h);
+  int rc = 0;
+  if (mode == SDL_BLENDMODE_NONE || kx1 <= kx0 || ky1 <= ky0) {
+    rc = blit(sx0, sy0, sx1, sy1);
+  } else {
+    // Above, below, left and right of the hole.
+    for (int part : {blit(sx0, sy0, sx1, ky0), blit(sx0, ky1, sx1, sy1), blit(sx0, ky0, kx0, ky1),
+                     blit(kx1, ky0, sx1, ky1)})
+      if (part != 0) rc = part;
+  }
+  SDL_FreeSurface(from);
+  return rc;
+}
+
+} // namespace
+
 void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& commands) {
   using clock = std::chrono::steady_clock;
   const auto frameStart = clock::now();
@@ -980,9 +1140,13 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // A cover still to be decoded (a loading screen built with the level
   // under it) is decoded first, so that what it hides is not waited for.
   const Hidden known = hiddenBelow(commands, sx, sy, outH, true);
+  std::vector<Picture*>* firsts = &pendingFrom(commands, known.command, sx, sy, outH);
+  // The largest (a background) goes into the room made ahead with the
+  // target, if any: fresh memory would cost it about as much again.
+  if (firsts->size() > 1 && !spareRoom_.empty()) submit(*firsts->front(), std::move(spareRoom_));
   hurryPending(commands, known.command, sx, sy, outH);
-  std::vector<Picture*>& firsts = pendingFrom(commands, known.command, sx, sy, outH);
-  for (Picture* p : firsts) resolve(*p);
+  firsts = &pendingFrom(commands, known.command, sx, sy, outH);
+  for (Picture* p : *firsts) resolve(*p);
   work_.decodeMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -991,7 +1155,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // What lies wholly under the topmost opaque picture that covers the whole
   // output cannot be seen: drawing starts with that picture (the same one as
   // above, or one higher up among those just decoded).
-  const Hidden hidden = firsts.empty() ? known : hiddenBelow(commands, sx, sy, outH);
+  const Hidden hidden = firsts->empty() ? known : hiddenBelow(commands, sx, sy, outH);
   const float outW = float(pixelWidth());
   frame_ = {};
   std::vector<SDL_Vertex>& verts = vertexScratch_;
@@ -1008,19 +1172,33 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       frame_.hiddenShapes += long(until);
       if (ci < hidden.command) continue;
     }
+    SDL_BlendMode mode =
+        cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* tex = nullptr;
+    Picture* picture = nullptr;
+    SDL_Point pictureSize{0, 0};
     if (cmd->texture != 0) {
       auto it = byId_.find(cmd->texture);
       if (it == byId_.end()) continue; // released meanwhile: draw nothing
-      tex = textureOf(*it->second);
-      if (!tex) continue;
-    }
-    SDL_BlendMode mode =
-        cmd->blend == eng::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (tex)
-      SDL_SetTextureBlendMode(tex, mode);
-    else
+      picture = it->second.get();
+      pictureSize = {picture->width, picture->height};
+      unpackWritten(*picture);
+      // In software a picture copied at its own size is copied from its
+      // pixels; its texture is made only when something else needs it.
+      if (!copiesPixels() || picture->pixels.empty()) {
+        tex = textureOf(*picture);
+        if (!tex) continue;
+        SDL_SetTextureBlendMode(tex, mode);
+      } else if (picture->state != Picture::Ready) {
+        continue;
+      }
+    } else {
       SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    auto needTexture = [&] {
+      if (!tex && picture && (tex = textureOf(*picture))) SDL_SetTextureBlendMode(tex, mode);
+      return tex != nullptr;
+    };
 
     const std::size_t per = cmd->quads ? 4 : 3;
     const std::size_t n = cmd->vertices.size() / per * per;
@@ -1037,6 +1215,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       frame_.drawnScreens += areaOf(&cmd->vertices[q * per], int(per), sx, sy, outW, outH);
     frame_.drawnShapes += long(n / per - firstQuad);
     if (!cmd->quads) {
+      if (picture && !needTexture()) continue;
       if (SDL_RenderGeometry(renderer_, tex, verts.data(), int(n), nullptr, 0) != 0)
         eng::logOnce("sdl-geometry", std::string("drawing failed: ") + SDL_GetError());
       continue;
@@ -1052,6 +1231,10 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
     bool tinted = false; // a copy tints the picture; triangles carry their own colour
     auto flush = [&](std::size_t upTo) {
       if (indices.empty()) return;
+      if (picture && !needTexture()) {
+        indices.clear();
+        return;
+      }
       if (tinted) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
@@ -1068,10 +1251,22 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
         for (int k = 0; k < 4; ++k)
           c[k].position = {std::round(c[k].position.x), std::round(c[k].position.y)};
         Rectangle r;
-        if (!accelerated_ && asRectangle(tex, c, r)) {
+        if (!accelerated_ && asRectangle(picture ? &pictureSize : nullptr, c, r)) {
           flush(q * 4);
           int rc;
-          if (tex) {
+          if (picture && !tex && r.flip == SDL_FLIP_NONE && r.source.w == int(r.target.w) &&
+              r.source.h == int(r.target.h)) {
+            // An opaque picture blended untinted covers what is there: its
+            // rows are copied as they are (what lies below never shows through,
+            // and the frame's alpha is made opaque when read).
+            const bool covers = picture->opaque && mode == SDL_BLENDMODE_BLEND &&
+                                r.colour.r == 255 && r.colour.g == 255 && r.colour.b == 255 &&
+                                r.colour.a == 255;
+            rc = copyPixels(renderer_, surface_, picture->pixels, picture->width, picture->height,
+                            r.source, r.target, covers ? SDL_BLENDMODE_NONE : mode, r.colour,
+                            picture->clear);
+          } else if (picture) {
+            if (!needTexture()) continue;
             SDL_SetTextureColorMod(tex, r.colour.r, r.colour.g, r.colour.b);
             SDL_SetTextureAlphaMod(tex, r.colour.a);
             tinted = true;
@@ -1090,7 +1285,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
       indices.insert(indices.end(), {b, b + 1, b + 3, b + 1, b + 2, b + 3});
     }
     flush(n);
-    if (tinted) {
+    if (tinted && tex) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
     }
@@ -1146,7 +1341,8 @@ bool SdlRenderer::readFrame() {
   if (w <= 0 || h <= 0 || !renderer_) return false;
   // A frame still being written out keeps its pixels; this one gets its own.
   if (!lastFrame_ || lastFrame_.use_count() > 1)
-    lastFrame_ = std::make_shared<std::vector<std::uint8_t>>();
+    lastFrame_ =
+        spareFrame_ ? std::move(spareFrame_) : std::make_shared<std::vector<std::uint8_t>>();
   std::vector<std::uint8_t>& frame = *lastFrame_;
   frame.resize(std::size_t(w) * h * 4);
   if (surface_ && surface_->w == w && surface_->h == h &&

@@ -1,6 +1,8 @@
 // The SDL renderer: the engine's sorted, tinted quads and triangles drawn with
 // SDL_RenderGeometry (the software renderer copies upright rectangles with
-// SDL_RenderCopy instead, the same pixels for far less work), the 640 x 960
+// SDL_RenderCopy instead, the same pixels for far less work; offscreen, one
+// copied at its picture's own size is blitted straight from the decoded
+// pixels, the same pixels again without making a texture), the 640 x 960
 // design area stretched onto the output in both directions (exact fit: no
 // bars, nothing cut off, at any aspect ratio). Drawing starts with the
 // topmost opaque picture that covers the whole output: nothing under it
@@ -73,6 +75,11 @@ enum class OffscreenKind {
 struct FileStamp {
   std::int64_t size = -1, modified = 0, inode = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// A rectangle of a picture, in its pixels.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 class SdlRenderer : public eng::Renderer {
@@ -165,21 +172,40 @@ private:
   struct Picture;
   using PicturePtr = std::shared_ptr<Picture>;
 
-  bool ensureTarget();         // offscreen: makes the drawing target on first use
+  bool ensureTarget(); // offscreen: makes the drawing target on first use
+  // The software target, made on a thread of its own once a capture is
+  // coming (SDL2 opened there first); `why` when it could not be made.
+  struct SoftwareTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string why;
+    // Room for the frame read back, already in memory: filling fresh pages
+    // would cost the capture as much again as reading.
+    std::shared_ptr<std::vector<std::uint8_t>> frame;
+    std::vector<std::uint8_t> room; // and for the photo's largest picture to decode into
+  };
+  static SoftwareTarget makeSoftwareTarget(int width, int height);
   void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
   bool makeOffscreenGl();
   bool makeOffscreenSoftware();
   bool readFrame(); // copies the drawn frame into lastFrame_
   SDL_Texture* textureOf(Picture& p);
+  // Offscreen software: pictures copied at their own size are drawn from
+  // their pixels, without a texture.
+  bool copiesPixels() const;
+  // Whether a picture can be drawn now: its texture, or its pixels where
+  // they are copied.
+  bool drawable(Picture& p);
   PictureBounds bounds() const;
   FileStamp stampNow(const std::string& path); // as on the disk since the last frame
   std::optional<eng::TextureInfo> load(const std::string& path, bool whole);
   PicturePtr enter(const std::string& path, FileStamp stamp, int width, int height);
-  void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
+  void settle(Picture& p, DecodedPicture&& decoded, bool opaque, PixelBox clear = {});
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
-  void submit(const Picture& p); // to the decode workers
-  void resolve(Picture& p);      // decoded or failed by the time it returns
+  // To the decode workers, with memory to decode into if any.
+  void submit(const Picture& p, std::vector<std::uint8_t>&& room = {});
+  void resolve(Picture& p); // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
   void keepUnused(Picture& p);
@@ -187,9 +213,13 @@ private:
   static std::size_t bytesOf(const Picture& p);
   void trimStore();
   // The picture of a photo this renderer wrote, when `path` is still that
-  // file (same stamp) and within the bounds: from the pixels it was written
-  // from, as decoding the file would give them. Taken once.
-  bool takeWritten(const std::string& path, FileStamp stamp, DecodedPicture& out);
+  // file (same stamp) and within the bounds: the pixels it was written from
+  // (RGBA bytes), as decoding the file would give them. Taken once.
+  bool takeWritten(const std::string& path, FileStamp stamp,
+                   std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int& width, int& height);
+  // A written photo's pixels in the texture format, made when it is first
+  // drawn (a photo screen that is left at once never pays for them).
+  static void unpackWritten(Picture& p);
   // Where drawing starts: the command and the quad in it of the topmost
   // opaque picture over the whole output (0, 0 when there is none).
   struct Hidden {
@@ -220,7 +250,8 @@ private:
   bool offscreen_ = false;
   OffscreenKind kind_ = OffscreenKind::Automatic;
   bool targetTried_ = false;
-  int width_ = 640, height_ = 960; // offscreen size
+  std::future<SoftwareTarget> targetAhead_; // being made for a capture to come
+  int width_ = 640, height_ = 960;          // offscreen size
   bool accelerated_ = false;
   bool presentDue_ = false;
   double designW_ = 640, designH_ = 960;
@@ -236,7 +267,10 @@ private:
     // texture (it draws nothing).
     enum State { Pending, Ready, Failed, Unusable } state = Pending;
     bool opaque = false;              // every pixel: it hides what it covers
+    PixelBox clear;                   // wholly transparent inside (a frame's hole), if large
     std::vector<std::uint8_t> pixels; // until it becomes a texture
+    // A photo this renderer wrote: its RGBA bytes, until first drawn.
+    std::shared_ptr<const std::vector<std::uint8_t>> written;
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
@@ -267,6 +301,8 @@ private:
   FrameWork work_;
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
+  std::shared_ptr<std::vector<std::uint8_t>> spareFrame_; // made ahead with the target
+  std::vector<std::uint8_t> spareRoom_;                   // the same
   int frameW_ = 0, frameH_ = 0;
   // The photo written last (the photo screen shows it next): its file's
   // stamp once written, and its pixels. Shared with the writers; a writer

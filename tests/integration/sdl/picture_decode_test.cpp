@@ -138,6 +138,27 @@ TEST(PictureDecode, EveryFilterAndLayoutGivesLibpngsPixels) {
   }
 }
 
+// A picture decoded into room it was given (left over from other pixels,
+// smaller or larger than it needs) comes out as one decoded afresh.
+TEST(PictureDecode, RoomGivenToDecodeIntoChangesNothing) {
+  Layout l;
+  l.width = 61, l.height = 19;
+  const std::vector<std::uint8_t> png = writeWithLibpng(l);
+  ASSERT_FALSE(png.empty());
+  sdl::DecodedPicture fresh;
+  std::string why;
+  ASSERT_TRUE(sdl::decodePng(png.data(), png.size(), {}, fresh, why)) << why;
+  const std::size_t exact = std::size_t(l.width) * l.height * 4;
+  for (std::size_t room : {exact / 3, exact, exact + l.height, exact * 2}) {
+    SCOPED_TRACE(room);
+    sdl::DecodedPicture given;
+    given.pixels.assign(room, 0xab);
+    ASSERT_TRUE(sdl::decodePng(png.data(), png.size(), {}, given, why)) << why;
+    EXPECT_EQ(given.width, l.width);
+    EXPECT_EQ(given.pixels, fresh.pixels);
+  }
+}
+
 // The chunk's checksum made right again after a change, so that only the
 // stream inside it is wrong.
 void fixCrc(std::vector<std::uint8_t>& png, std::size_t chunk) {

@@ -96,6 +96,8 @@ TEST_F(PictureSave, WhatIsSavedReadsBackPixelForPixel) {
       // which must join into one stream.
       {"many rows", makeRows(33, 301, true, 33 * 4)},
       {"many rgb rows, padded", makeRows(21, 257, false, 21 * 3 + 5)},
+      // More bands than threads: a thread deflates several in turn.
+      {"bands enough for every thread twice", makeRows(9, 1100, true, 9 * 4)},
   };
   // Every case saves under the same name: from the second on, each replaces
   // the picture before it.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 
 using namespace sdltest;
@@ -564,3 +566,114 @@ TEST_F(RenderDirector, AFirstFrameDecodesItsCoverBeforeWhatItMightHide) {
     }
   }
 }
+
+namespace {
+
+// A picture drawn at its own size: what the software frame gives must be
+// what SDL's software renderer draws with a texture of the same picture,
+// byte for byte, blended, tinted, added, clipped at the edges, opaque or not,
+// and in order with a stretched copy.
+struct OwnSizeCopy {
+  const char* picture;
+  eng::Vec2 at; // bottom-left corner, design points (= output pixels here)
+  double scale = 1;
+  eng::Color3 tint{255, 255, 255};
+  int opacity = 255;
+  bool additive = false;
+};
+
+TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
+  const std::pair<const char*, SDL_Point> pictures[] = {
+      {"shade.png", {40, 30}}, {"solid.png", {20, 24}}, {"framed.png", {80, 72}}};
+  ASSERT_TRUE(writePicture(root_ / "shade.png", 40, 30, [](int x, int y) {
+    return sdl::Rgba{std::uint8_t(x * 6), std::uint8_t(255 - y * 8), std::uint8_t(x * y % 256),
+                     std::uint8_t((x * 7 + y * 5) % 256)};
+  }));
+  // A frame: a border of shades around a wholly transparent middle.
+  ASSERT_TRUE(writePicture(root_ / "framed.png", 80, 72, [](int x, int y) {
+    const bool border = x < 9 || y < 11 || x >= 80 - 7 || y >= 72 - 12;
+    return border ? sdl::Rgba{std::uint8_t(x * 3), 40, std::uint8_t(y * 3),
+                              std::uint8_t(60 + (x + y) % 190)}
+                  : sdl::Rgba{200, 10, 10, 0};
+  }));
+  ASSERT_TRUE(writePicture(root_ / "solid.png", 20, 24, [](int x, int y) {
+    return sdl::Rgba{std::uint8_t(x * 12), std::uint8_t(y * 10), std::uint8_t(200 - x * y), 255};
+  }));
+  const std::vector<OwnSizeCopy> copies = {
+      {"shade.png", {100, 100}},
+      {"shade.png", {120, 110}, 1, {200, 100, 50}, 128},        // over the first, tinted, half seen
+      {"shade.png", {130, 120}, 1, {255, 255, 255}, 255, true}, // added light
+      {"shade.png", {-10, -8}},                                 // off the left and the bottom
+      {"shade.png", {620, 945}},                                // off the right and the top
+      {"shade.png", {300, 300}, 2},                             // stretched: a texture
+      {"shade.png", {310, 310}},                                // over the stretched one
+      {"solid.png", {110, 105}},                                // opaque over translucent ones
+      {"solid.png", {140, 112}, 1, {90, 255, 30}},              // opaque, tinted
+      {"solid.png", {150, 118}, 1, {255, 255, 255}, 100},       // opaque, half seen
+      {"shade.png", {112, 108}},                                // over the opaque one
+      {"framed.png", {95, 95}},                                 // a frame around them
+      {"framed.png", {600, 500}, 1, {255, 255, 255}, 160},      // half seen, off the right
+      {"framed.png", {-30, 920}, 1, {255, 255, 255}, 255, true}, // added, off two edges
+  };
+  sdl::SdlRenderer* r = resetOffscreen(root_, 640, 960, sdl::OffscreenKind::Software);
+  auto& d = Director::instance();
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::ColorLayer::create({60, 90, 120}, 255, {640, 960}));
+  for (const OwnSizeCopy& c : copies) {
+    auto s = sprite(c.picture, c.at, c.scale, {0, 0});
+    s->setColor(c.tint);
+    s->setOpacity(c.opacity);
+    s->setAdditive(c.additive);
+    scene->addChild(s);
+  }
+  d.runWithScene(scene);
+  d.renderNow();
+  ASSERT_EQ(r->drawingWith(), "software");
+
+  // The same with plain SDL.
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* plain = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(target && plain);
+  std::map<std::string, SDL_Texture*> textures;
+  for (const auto& [name, size] : pictures) {
+    SDL_Surface* file = IMG_Load((root_ / name).string().c_str());
+    ASSERT_NE(file, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTexture(plain, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       size.x, size.y);
+    SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(file);
+    textures[name] = t;
+  }
+  SDL_SetRenderDrawColor(plain, 60, 90, 120, 255);
+  SDL_RenderClear(plain);
+  for (const OwnSizeCopy& c : copies) {
+    SDL_Texture* t = textures[c.picture];
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+    SDL_SetTextureAlphaMod(t, std::uint8_t(c.opacity));
+    SDL_FRect to{float(c.at.x), float(960 - c.at.y - h * c.scale), float(w * c.scale),
+                 float(h * c.scale)};
+    SDL_RenderCopyF(plain, t, nullptr, &to);
+  }
+  SDL_RenderFlush(plain);
+  int differ = 0;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 640; ++x) {
+      std::uint32_t px;
+      std::memcpy(&px, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch + x * 4, 4);
+      sdl::Rgba want{std::uint8_t(px >> 16), std::uint8_t(px >> 8), std::uint8_t(px), 255};
+      if (r->pixelAt(x, y) != want && differ++ < 5)
+        ADD_FAILURE() << "at " << x << ", " << y << ": " << r->pixelAt(x, y) << " for " << want;
+    }
+  EXPECT_EQ(differ, 0);
+  for (auto& [name, t] : textures) SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(plain);
+  SDL_FreeSurface(target);
+}
+
+} // namespace
