@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_app.h"
 
 #include "platform/sdl/gl_preload.h"
+#include "platform/sdl/resident_memory.h"
 #include "platform/sdl/sdl_api.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -93,6 +94,8 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   };
   std::string reason;
   if (!sdlAvailable(&reason)) return fail(reason);
+  // Before the driver's and the decoders' threads start.
+  tuneAllocatorForWindow();
   // OpenGL on X11 goes through EGL: SDL's GLX path first makes and drops a
   // throwaway window and context to list GLX's extensions, some 25 ms on the
   // way to the first frame with Mesa's software driver. GLX is the fallback
@@ -165,6 +168,11 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
     renderer = SdlRenderer::createForWindow(handle, false);
   }
   if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
+  // The drawing states are compiled: what LLVM ran to start and to compile
+  // them need not stay in memory.
+  if (renderer->isAccelerated())
+    if (std::size_t bytes = releaseLibraryPages("libLLVM"))
+      eng::logDebug("code pages of LLVM let go: %.1f MB mapped", bytes / 1048576.0);
 
   std::unique_ptr<SdlApp> app(new SdlApp);
   app->handle_ = std::move(handle);
