@@ -227,7 +227,9 @@ namespace {
 // first frame was shown, on the steady clock; the benchmarks read it. Each
 // frame also says where its time went: the step (the game's update and the
 // drawing), the drawing alone, within it the wait for pictures to decode and
-// the textures made (how many), and the present.
+// the textures made (how many), and the present; and what the picture store
+// holds after it (megabytes, pictures) and how many pictures were decoded so
+// far, and of those how many for a second time.
 class FrameLog {
 public:
   FrameLog() {
@@ -240,6 +242,7 @@ public:
   struct Parts {
     double stepMs = 0, presentMs = 0;
     SdlRenderer::FrameWork drawing;
+    SdlRenderer::StoreFigures store;
   };
   void frame(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end,
              double gameTime, const Parts& parts) {
@@ -251,11 +254,15 @@ public:
       std::fprintf(file_, "{\"first_frame_shown_ns\":%lld}\n", endNs);
     }
     const auto& d = parts.drawing;
-    std::fprintf(file_,
-                 "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
-                 "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f}\n",
-                 gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
-                 parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs);
+    const auto& s = parts.store;
+    std::fprintf(
+        file_,
+        "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
+        "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f,"
+        "\"store_mb\":%.2f,\"store_pictures\":%ld,\"decoded\":%ld,\"decoded_again\":%ld}\n",
+        gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
+        parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs,
+        double(s.bytes) / 1048576.0, s.pictures, s.decoded, s.again);
   }
 
 private:
@@ -288,7 +295,10 @@ int SdlApp::run() {
     if (frameLog.on()) {
       parts.stepMs = std::chrono::duration<double, std::milli>(presentStart - stepStart).count();
       parts.presentMs = std::chrono::duration<double, std::milli>(workEnd - presentStart).count();
-      if (handle_->renderer) parts.drawing = handle_->renderer->lastFrameWork();
+      if (handle_->renderer) {
+        parts.drawing = handle_->renderer->lastFrameWork();
+        parts.store = handle_->renderer->storeFigures();
+      }
     }
     frameLog.frame(workStart, workEnd, d.getGameTime(), parts);
 

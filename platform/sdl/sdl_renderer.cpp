@@ -477,6 +477,7 @@ void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
+  if (!everDecoded_.insert(std::hash<std::string>{}(p.path)).second) ++again_;
 }
 
 void SdlRenderer::fail(Picture& p, const std::string& why) {
@@ -708,6 +709,7 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
   f.limit = storeLimit_;
   f.pictures = long(byPath_.size());
   f.decoded = decoded_;
+  f.again = again_;
   f.reused = reused_;
   f.refused = refused_;
   return f;

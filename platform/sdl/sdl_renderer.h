@@ -42,6 +42,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct SDL_Renderer;
@@ -147,9 +148,12 @@ public:
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
+  // Decoded counts every picture decoded; again, those among them decoded
+  // once before in this run (the store had dropped them, or the file
+  // changed).
   struct StoreFigures {
     std::size_t bytes = 0, limit = 0;
-    long pictures = 0, decoded = 0, reused = 0, refused = 0;
+    long pictures = 0, decoded = 0, again = 0, reused = 0, refused = 0;
   };
   StoreFigures storeFigures() const;
   void setStoreLimit(std::size_t bytes);
@@ -239,7 +243,8 @@ private:
   std::unordered_map<std::string, FileStamp> failed_;
   std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
-  long decoded_ = 0, reused_ = 0, refused_ = 0;
+  long decoded_ = 0, again_ = 0, reused_ = 0, refused_ = 0;
+  std::unordered_set<std::size_t> everDecoded_; // hashes of the paths decoded so far
   std::unique_ptr<DecodeWorkers> workers_;
 
   // Ids are unique across renderers, so a picture that outlives a renderer

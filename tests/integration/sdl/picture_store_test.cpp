@@ -114,6 +114,7 @@ TEST_F(Pictures, AFileIsDecodedOncePerRunUntilItChanges) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->width, 4);
   EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_EQ(r->storeFigures().again, 1);
   EXPECT_EQ(r->storeFigures().bytes, std::size_t(16 * 16 * 4 + 4 * 2 * 4));
   r->releaseTexture(b->id);
   EXPECT_EQ(r->storeFigures().bytes, std::size_t(4 * 2 * 4));
@@ -140,6 +141,7 @@ TEST_F(Pictures, PicturesWantedAgainOutlastThoseOneScreenUsed) {
   EXPECT_EQ(r->storeFigures().decoded, 3);
   use("first.png");
   EXPECT_EQ(r->storeFigures().decoded, 4);
+  EXPECT_EQ(r->storeFigures().again, 1); // first.png, dropped meanwhile
 }
 
 TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
@@ -293,6 +295,7 @@ TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
   EXPECT_EQ(r->storeFigures().decoded, 4);
   r->releaseTexture(r->loadTexture(path("c.png"))->id); // still there
   EXPECT_EQ(r->storeFigures().decoded, 4);
+  EXPECT_EQ(r->storeFigures().again, 0);
   r->releaseTexture(r->loadTexture(path("a.png"))->id); // dropped first
   EXPECT_EQ(r->storeFigures().decoded, 5);
   ASSERT_TRUE(held);
