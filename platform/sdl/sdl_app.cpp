@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <thread>
 
 namespace sdl {
@@ -169,14 +171,21 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   }
   if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
   // The drawing states are compiled: what LLVM ran to start and to compile
-  // them need not stay in memory.
-  if (renderer->isAccelerated())
-    if (std::size_t bytes = releaseLibraryPages("libLLVM"))
-      eng::logDebug("code pages of LLVM let go: %.1f MB mapped", bytes / 1048576.0);
+  // them need not stay in memory. Reading the process's mappings takes some
+  // 10 ms: a thread does it while the first frames are drawn.
+  std::future<std::size_t> released;
+  if (renderer->isAccelerated()) {
+    try {
+      released = std::async(std::launch::async, [] { return releaseLibraryPages("libLLVM"); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the pages stay.
+    }
+  }
 
   std::unique_ptr<SdlApp> app(new SdlApp);
   app->handle_ = std::move(handle);
   app->renderer_ = std::move(renderer);
+  app->released_ = std::move(released);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(app->handle_->window, &ww, &wh);
   app->input_.setWindowSize(ww, wh);
@@ -185,7 +194,10 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   return app;
 }
 
-SdlApp::~SdlApp() = default;
+SdlApp::~SdlApp() {
+  if (released_.valid())
+    eng::logDebug("code pages of LLVM let go: %.1f MB mapped", released_.get() / 1048576.0);
+}
 
 std::unique_ptr<eng::Renderer> SdlApp::takeRenderer() {
   return std::move(renderer_);
