@@ -323,6 +323,7 @@ SdlRenderer::~SdlRenderer() {
   // Textures go before the renderer that made them.
   unused_.clear();
   unusedShared_.clear();
+  unusedAhead_.clear();
   byId_.clear();
   byPath_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -477,7 +478,10 @@ void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque) {
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
-  if (!everDecoded_.insert(std::hash<std::string>{}(p.path)).second) ++again_;
+  if (!everDecoded_.insert(std::hash<std::string>{}(p.path)).second) {
+    ++again_;
+    eng::logDebug("picture %s decoded again", p.path.c_str());
+  }
 }
 
 void SdlRenderer::fail(Picture& p, const std::string& why) {
@@ -668,14 +672,17 @@ void SdlRenderer::unuse(const PicturePtr& p) {
 void SdlRenderer::keepUnused(Picture& p) {
   // A picture wanted again after a time unused (the buttons, the loading
   // screen, what several screens share) is worth more than one a single
-  // screen used: those go first.
-  p.sharedList = p.stretches >= 2;
-  auto& list = p.sharedList ? unusedShared_ : unused_;
+  // screen used: those go first. Pictures decoded ahead and not used yet go
+  // last: the screen they were decoded for is about to be built (a level
+  // decoded while the one before still shows, whose pictures are released
+  // after them).
+  p.unusedList = p.stretches == 0 ? &unusedAhead_ : p.stretches == 1 ? &unused_ : &unusedShared_;
+  auto& list = *p.unusedList;
   p.unused = list.insert(list.end(), &p);
 }
 
 void SdlRenderer::dropUnused(Picture& p) {
-  (p.sharedList ? unusedShared_ : unused_).erase(p.unused);
+  p.unusedList->erase(p.unused);
 }
 
 void SdlRenderer::releaseTexture(int id) {
@@ -689,8 +696,9 @@ void SdlRenderer::releaseTexture(int id) {
 }
 
 void SdlRenderer::trimStore() {
-  while (storeBytes_ > storeLimit_ && (!unused_.empty() || !unusedShared_.empty())) {
-    auto& list = unused_.empty() ? unusedShared_ : unused_;
+  while (storeBytes_ > storeLimit_ &&
+         (!unused_.empty() || !unusedShared_.empty() || !unusedAhead_.empty())) {
+    auto& list = !unused_.empty() ? unused_ : !unusedShared_.empty() ? unusedShared_ : unusedAhead_;
     Picture* p = list.front();
     list.pop_front();
     storeBytes_ -= bytesOf(*p);

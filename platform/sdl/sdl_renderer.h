@@ -157,9 +157,11 @@ public:
   };
   StoreFigures storeFigures() const;
   void setStoreLimit(std::size_t bytes);
-  // A window keeps what the screens share and the last screen or two; a
-  // whole game's pictures would be some 95 MB more of the renderer's memory.
-  static constexpr std::size_t kDefaultStoreLimit = 24u * 1024 * 1024;
+  // A window keeps what the screens share, the screen that shows and the
+  // next one's pictures decoded ahead while it shows (a level and the one
+  // after it: with 24 MB the next level's were dropped before it was built
+  // and decoded again); a whole game's pictures would be some 70 MB more.
+  static constexpr std::size_t kDefaultStoreLimit = 48u * 1024 * 1024;
   // Offscreen frames are drawn only for captures and screenshots, so few
   // pictures are worth keeping once drawn.
   static constexpr std::size_t kOffscreenStoreLimit = 16u * 1024 * 1024;
@@ -230,16 +232,18 @@ private:
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
-    std::list<Picture*>::iterator unused; // in an unused list while users == 0
-    int stretches = 0;                    // times it went from unused to used
-    bool sharedList = false;              // which unused list: unusedShared_
+    std::list<Picture*>::iterator unused;      // in an unused list while users == 0
+    int stretches = 0;                         // times it went from unused to used
+    std::list<Picture*>* unusedList = nullptr; // which unused list it is in
     ~Picture();
   };
   std::unordered_map<std::string, PicturePtr> byPath_;
   std::map<int, PicturePtr> byId_;
-  // Unused pictures, least recently used first: those used once, and those
-  // wanted again after a time unused (kept longer).
-  std::list<Picture*> unused_, unusedShared_;
+  // Unused pictures, least recently used first: those used once, those
+  // wanted again after a time unused (kept longer), and those decoded ahead
+  // for a screen about to be built and not used yet (kept longest: dropping
+  // one only means decoding it again a moment later).
+  std::list<Picture*> unused_, unusedShared_, unusedAhead_;
   std::unordered_map<std::string, FileStamp> failed_;
   std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
