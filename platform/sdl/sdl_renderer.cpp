@@ -110,6 +110,7 @@ public:
     std::string path;
     FileStamp stamp;
     PictureBounds bounds;
+    bool ahead = false; // asked for ahead of any look-up, not for a picture in the store
     bool done = false, ok = false, opaque = false;
     DecodedPicture picture;
     std::string why;
@@ -131,11 +132,12 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_.count(path) != 0;
   }
-  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds) {
+  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds, bool ahead) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->stamp = stamp;
     job->bounds = bounds;
+    job->ahead = ahead;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (jobs_.count(path)) return;
@@ -491,12 +493,12 @@ void SdlRenderer::fail(Picture& p, const std::string& why) {
   refuse(p.path, p.stamp, why);
 }
 
-void SdlRenderer::submit(const Picture& p) {
+void SdlRenderer::submit(const Picture& p, bool ahead) {
   if (!workers_) {
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
   }
-  workers_->submit(p.path, p.stamp, bounds());
+  workers_->submit(p.path, p.stamp, bounds(), ahead);
 }
 
 void SdlRenderer::resolve(Picture& p) {
@@ -530,6 +532,9 @@ void SdlRenderer::collectPrefetched() {
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
+      // A picture of the store dropped before its pixels came: nothing
+      // wants them now.
+      if (!job->ahead) continue;
       if (!job->ok) {
         refuse(job->path, job->stamp, job->why);
         continue;
@@ -576,7 +581,7 @@ void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
     Picture p;
     p.path = path;
     p.stamp = stamp;
-    submit(p);
+    submit(p, true);
   }
 }
 

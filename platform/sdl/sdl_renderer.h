@@ -184,8 +184,8 @@ private:
   void settle(Picture& p, DecodedPicture&& decoded, bool opaque);
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
-  void submit(const Picture& p); // to the decode workers
-  void resolve(Picture& p);      // decoded or failed by the time it returns
+  void submit(const Picture& p, bool ahead = false); // to the decode workers
+  void resolve(Picture& p);                          // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
   void keepUnused(Picture& p);
