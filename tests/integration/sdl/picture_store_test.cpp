@@ -232,6 +232,37 @@ TEST_F(Pictures, PicturesDecodedAheadOutlastThoseReleasedAfterThem) {
   r->releaseTexture(other->id);
 }
 
+// A picture dropped from the store before its pixels came back from the
+// workers stays out: only pictures decoded ahead of any look-up come in
+// unasked.
+TEST_F(Pictures, ADroppedPictureDoesNotComeBackWithItsPixels) {
+  writePicture(root_ / "dropped.png", 8, 8, [](int, int) { return kRed; });
+  writePicture(root_ / "ahead.png", 512, 512, [](int x, int) { return x % 2 ? kRed : kGreen; });
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  auto t = r->loadContentTexture(path("dropped.png")); // decoding on a worker
+  ASSERT_TRUE(t);
+  r->releaseTexture(t->id);
+  r->setStoreLimit(0);
+  EXPECT_EQ(r->storeFigures().pictures, 0);
+  r->setStoreLimit(sdl::SdlRenderer::kDefaultStoreLimit);
+  // A larger picture asked for after it comes back after it.
+  r->prefetch({path("ahead.png")});
+  for (int i = 0; i < 100000 && r->storeFigures().pictures < 1; ++i) {
+    r->renderFrame({});
+    std::this_thread::yield();
+  }
+  r->renderFrame({});
+  EXPECT_EQ(r->storeFigures().pictures, 1);
+  EXPECT_EQ(r->storeFigures().bytes, std::size_t(512 * 512 * 4));
+}
+
 // A window reads each file's stamp once between two frames (a screen's
 // build asks for its pictures ahead and then one by one); a file rewritten
 // after a frame is a new picture.
