@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_app.h"
 
 #include "platform/sdl/gl_preload.h"
+#include "platform/sdl/resident_memory.h"
 #include "platform/sdl/sdl_api.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <thread>
 
 namespace sdl {
@@ -93,6 +96,8 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   };
   std::string reason;
   if (!sdlAvailable(&reason)) return fail(reason);
+  // Before the driver's and the decoders' threads start.
+  tuneAllocatorForWindow();
   // OpenGL on X11 goes through EGL: SDL's GLX path first makes and drops a
   // throwaway window and context to list GLX's extensions, some 25 ms on the
   // way to the first frame with Mesa's software driver. GLX is the fallback
@@ -165,10 +170,22 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
     renderer = SdlRenderer::createForWindow(handle, false);
   }
   if (!renderer) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
+  // The drawing states are compiled: what LLVM ran to start and to compile
+  // them need not stay in memory. Reading the process's mappings takes some
+  // 10 ms: a thread does it while the first frames are drawn.
+  std::future<std::size_t> released;
+  if (renderer->isAccelerated()) {
+    try {
+      released = std::async(std::launch::async, [] { return releaseLibraryPages("libLLVM"); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the pages stay.
+    }
+  }
 
   std::unique_ptr<SdlApp> app(new SdlApp);
   app->handle_ = std::move(handle);
   app->renderer_ = std::move(renderer);
+  app->released_ = std::move(released);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(app->handle_->window, &ww, &wh);
   app->input_.setWindowSize(ww, wh);
@@ -177,7 +194,10 @@ std::unique_ptr<SdlApp> SdlApp::create(const WindowOptions& options, std::string
   return app;
 }
 
-SdlApp::~SdlApp() = default;
+SdlApp::~SdlApp() {
+  if (released_.valid())
+    eng::logDebug("code pages of LLVM let go: %.1f MB mapped", released_.get() / 1048576.0);
+}
 
 std::unique_ptr<eng::Renderer> SdlApp::takeRenderer() {
   return std::move(renderer_);
@@ -219,7 +239,9 @@ namespace {
 // first frame was shown, on the steady clock; the benchmarks read it. Each
 // frame also says where its time went: the step (the game's update and the
 // drawing), the drawing alone, within it the wait for pictures to decode and
-// the textures made (how many), and the present.
+// the textures made (how many), and the present; and what the picture store
+// holds after it (megabytes, pictures) and how many pictures were decoded so
+// far, and of those how many for a second time.
 class FrameLog {
 public:
   FrameLog() {
@@ -232,6 +254,7 @@ public:
   struct Parts {
     double stepMs = 0, presentMs = 0;
     SdlRenderer::FrameWork drawing;
+    SdlRenderer::StoreFigures store;
   };
   void frame(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end,
              double gameTime, const Parts& parts) {
@@ -243,11 +266,15 @@ public:
       std::fprintf(file_, "{\"first_frame_shown_ns\":%lld}\n", endNs);
     }
     const auto& d = parts.drawing;
-    std::fprintf(file_,
-                 "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
-                 "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f}\n",
-                 gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
-                 parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs);
+    const auto& s = parts.store;
+    std::fprintf(
+        file_,
+        "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
+        "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f,"
+        "\"store_mb\":%.2f,\"store_pictures\":%ld,\"decoded\":%ld,\"decoded_again\":%ld}\n",
+        gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
+        parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs,
+        double(s.bytes) / 1048576.0, s.pictures, s.decoded, s.again);
   }
 
 private:
@@ -280,7 +307,10 @@ int SdlApp::run() {
     if (frameLog.on()) {
       parts.stepMs = std::chrono::duration<double, std::milli>(presentStart - stepStart).count();
       parts.presentMs = std::chrono::duration<double, std::milli>(workEnd - presentStart).count();
-      if (handle_->renderer) parts.drawing = handle_->renderer->lastFrameWork();
+      if (handle_->renderer) {
+        parts.drawing = handle_->renderer->lastFrameWork();
+        parts.store = handle_->renderer->storeFigures();
+      }
     }
     frameLog.frame(workStart, workEnd, d.getGameTime(), parts);
 

@@ -23,7 +23,9 @@
 
 #include "engine/services.h"
 
+#include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -82,6 +84,7 @@ private:
   std::shared_ptr<WindowHandle> handle_;
   std::unique_ptr<SdlRenderer> renderer_;
   InputTranslator input_;
+  std::future<std::size_t> released_; // library pages let go on a thread (bytes)
 };
 
 } // namespace sdl

@@ -139,6 +139,7 @@ public:
     std::string path;
     FileStamp stamp;
     PictureBounds bounds;
+    bool ahead = false; // asked for ahead of any look-up, not for a picture in the store
     bool done = false, ok = false, opaque = false;
     PixelBox clear;
     DecodedPicture picture;
@@ -161,13 +162,15 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_.count(path) != 0;
   }
-  // `room`: memory to decode into (see DecodedPicture).
-  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds,
+  // `ahead`: decoded before anything looks it up; `room`: memory to decode
+  // into (see DecodedPicture).
+  void submit(const std::string& path, FileStamp stamp, PictureBounds bounds, bool ahead,
               std::vector<std::uint8_t>&& room = {}) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->stamp = stamp;
     job->bounds = bounds;
+    job->ahead = ahead;
     job->picture.pixels = std::move(room);
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -385,6 +388,7 @@ SdlRenderer::~SdlRenderer() {
   // Textures go before the renderer that made them.
   unused_.clear();
   unusedShared_.clear();
+  unusedAhead_.clear();
   byId_.clear();
   byPath_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -563,6 +567,10 @@ void SdlRenderer::settle(Picture& p, DecodedPicture&& decoded, bool opaque, Pixe
   p.pixels = std::move(decoded.pixels);
   p.state = Picture::Ready;
   ++decoded_;
+  if (!everDecoded_.insert(std::hash<std::string>{}(p.path)).second) {
+    ++again_;
+    eng::logDebug("picture %s decoded again", p.path.c_str());
+  }
 }
 
 void SdlRenderer::fail(Picture& p, const std::string& why) {
@@ -572,12 +580,12 @@ void SdlRenderer::fail(Picture& p, const std::string& why) {
   refuse(p.path, p.stamp, why);
 }
 
-void SdlRenderer::submit(const Picture& p, std::vector<std::uint8_t>&& room) {
+void SdlRenderer::submit(const Picture& p, bool ahead, std::vector<std::uint8_t>&& room) {
   if (!workers_) {
     unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
   }
-  workers_->submit(p.path, p.stamp, bounds(), std::move(room));
+  workers_->submit(p.path, p.stamp, bounds(), ahead, std::move(room));
 }
 
 void SdlRenderer::resolve(Picture& p) {
@@ -612,6 +620,9 @@ void SdlRenderer::collectPrefetched() {
       else
         fail(p, job->why);
     } else if (it == byPath_.end()) {
+      // A picture of the store dropped before its pixels came: nothing
+      // wants them now.
+      if (!job->ahead) continue;
       if (!job->ok) {
         refuse(job->path, job->stamp, job->why);
         continue;
@@ -685,7 +696,7 @@ void SdlRenderer::prefetch(const std::vector<std::string>& paths) {
     Picture p;
     p.path = path;
     p.stamp = stamp;
-    submit(p);
+    submit(p, true);
   }
 }
 
@@ -788,14 +799,17 @@ void SdlRenderer::unuse(const PicturePtr& p) {
 void SdlRenderer::keepUnused(Picture& p) {
   // A picture wanted again after a time unused (the buttons, the loading
   // screen, what several screens share) is worth more than one a single
-  // screen used: those go first.
-  p.sharedList = p.stretches >= 2;
-  auto& list = p.sharedList ? unusedShared_ : unused_;
+  // screen used: those go first. Pictures decoded ahead and not used yet go
+  // last: the screen they were decoded for is about to be built (a level
+  // decoded while the one before still shows, whose pictures are released
+  // after them).
+  p.unusedList = p.stretches == 0 ? &unusedAhead_ : p.stretches == 1 ? &unused_ : &unusedShared_;
+  auto& list = *p.unusedList;
   p.unused = list.insert(list.end(), &p);
 }
 
 void SdlRenderer::dropUnused(Picture& p) {
-  (p.sharedList ? unusedShared_ : unused_).erase(p.unused);
+  p.unusedList->erase(p.unused);
 }
 
 void SdlRenderer::releaseTexture(int id) {
@@ -809,8 +823,9 @@ void SdlRenderer::releaseTexture(int id) {
 }
 
 void SdlRenderer::trimStore() {
-  while (storeBytes_ > storeLimit_ && (!unused_.empty() || !unusedShared_.empty())) {
-    auto& list = unused_.empty() ? unusedShared_ : unused_;
+  while (storeBytes_ > storeLimit_ &&
+         (!unused_.empty() || !unusedShared_.empty() || !unusedAhead_.empty())) {
+    auto& list = !unused_.empty() ? unused_ : !unusedShared_.empty() ? unusedShared_ : unusedAhead_;
     Picture* p = list.front();
     list.pop_front();
     storeBytes_ -= bytesOf(*p);
@@ -829,6 +844,7 @@ SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
   f.limit = storeLimit_;
   f.pictures = long(byPath_.size());
   f.decoded = decoded_;
+  f.again = again_;
   f.reused = reused_;
   f.refused = refused_;
   return f;
@@ -999,7 +1015,7 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
       if (picture->state == Picture::Pending) {
         // Whether it hides the rest is known once it is decoded: it first,
         // and what lies above it on the workers meanwhile.
-        if (!spareRoom_.empty()) submit(*picture, std::move(spareRoom_));
+        if (!spareRoom_.empty()) submit(*picture, false, std::move(spareRoom_));
         hurryPending(commands, ci + 1, sx, sy, outH);
         resolve(*picture);
       }
@@ -1143,7 +1159,8 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   std::vector<Picture*>* firsts = &pendingFrom(commands, known.command, sx, sy, outH);
   // The largest (a background) goes into the room made ahead with the
   // target, if any: fresh memory would cost it about as much again.
-  if (firsts->size() > 1 && !spareRoom_.empty()) submit(*firsts->front(), std::move(spareRoom_));
+  if (firsts->size() > 1 && !spareRoom_.empty())
+    submit(*firsts->front(), false, std::move(spareRoom_));
   hurryPending(commands, known.command, sx, sy, outH);
   firsts = &pendingFrom(commands, known.command, sx, sy, outH);
   for (Picture* p : *firsts) resolve(*p);

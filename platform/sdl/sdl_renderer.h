@@ -44,6 +44,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct SDL_Renderer;
@@ -154,15 +155,20 @@ public:
 
   // The picture store. The limit bounds the pictures nothing uses; pictures
   // in use are always kept.
+  // Decoded counts every picture decoded; again, those among them decoded
+  // once before in this run (the store had dropped them, or the file
+  // changed).
   struct StoreFigures {
     std::size_t bytes = 0, limit = 0;
-    long pictures = 0, decoded = 0, reused = 0, refused = 0;
+    long pictures = 0, decoded = 0, again = 0, reused = 0, refused = 0;
   };
   StoreFigures storeFigures() const;
   void setStoreLimit(std::size_t bytes);
-  // A window keeps what the screens share and the last screen or two; a
-  // whole game's pictures would be some 95 MB more of the renderer's memory.
-  static constexpr std::size_t kDefaultStoreLimit = 24u * 1024 * 1024;
+  // A window keeps what the screens share, the screen that shows and the
+  // next one's pictures decoded ahead while it shows (a level and the one
+  // after it: with 24 MB the next level's were dropped before it was built
+  // and decoded again); a whole game's pictures would be some 70 MB more.
+  static constexpr std::size_t kDefaultStoreLimit = 48u * 1024 * 1024;
   // Offscreen frames are drawn only for captures and screenshots, so few
   // pictures are worth keeping once drawn.
   static constexpr std::size_t kOffscreenStoreLimit = 16u * 1024 * 1024;
@@ -203,8 +209,9 @@ private:
   void settle(Picture& p, DecodedPicture&& decoded, bool opaque, PixelBox clear = {});
   void fail(Picture& p, const std::string& why);
   void refuse(const std::string& path, FileStamp stamp, const std::string& why);
-  // To the decode workers, with memory to decode into if any.
-  void submit(const Picture& p, std::vector<std::uint8_t>&& room = {});
+  // To the decode workers: ahead of any look-up or not, with memory to
+  // decode into if any.
+  void submit(const Picture& p, bool ahead = false, std::vector<std::uint8_t>&& room = {});
   void resolve(Picture& p); // decoded or failed by the time it returns
   void collectPrefetched();
   void unuse(const PicturePtr& p);
@@ -274,20 +281,23 @@ private:
     SDL_Texture* texture = nullptr;
     int users = 0;
     bool inStore = true;
-    std::list<Picture*>::iterator unused; // in an unused list while users == 0
-    int stretches = 0;                    // times it went from unused to used
-    bool sharedList = false;              // which unused list: unusedShared_
+    std::list<Picture*>::iterator unused;      // in an unused list while users == 0
+    int stretches = 0;                         // times it went from unused to used
+    std::list<Picture*>* unusedList = nullptr; // which unused list it is in
     ~Picture();
   };
   std::unordered_map<std::string, PicturePtr> byPath_;
   std::map<int, PicturePtr> byId_;
-  // Unused pictures, least recently used first: those used once, and those
-  // wanted again after a time unused (kept longer).
-  std::list<Picture*> unused_, unusedShared_;
+  // Unused pictures, least recently used first: those used once, those
+  // wanted again after a time unused (kept longer), and those decoded ahead
+  // for a screen about to be built and not used yet (kept longest: dropping
+  // one only means decoding it again a moment later).
+  std::list<Picture*> unused_, unusedShared_, unusedAhead_;
   std::unordered_map<std::string, FileStamp> failed_;
   std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
-  long decoded_ = 0, reused_ = 0, refused_ = 0;
+  long decoded_ = 0, again_ = 0, reused_ = 0, refused_ = 0;
+  std::unordered_set<std::size_t> everDecoded_; // hashes of the paths decoded so far
   std::unique_ptr<DecodeWorkers> workers_;
 
   // Ids are unique across renderers, so a picture that outlives a renderer

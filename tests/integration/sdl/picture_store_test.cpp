@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 using namespace sdltest;
 
@@ -114,6 +115,7 @@ TEST_F(Pictures, AFileIsDecodedOncePerRunUntilItChanges) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->width, 4);
   EXPECT_EQ(r->storeFigures().decoded, 2);
+  EXPECT_EQ(r->storeFigures().again, 1);
   EXPECT_EQ(r->storeFigures().bytes, std::size_t(16 * 16 * 4 + 4 * 2 * 4));
   r->releaseTexture(b->id);
   EXPECT_EQ(r->storeFigures().bytes, std::size_t(4 * 2 * 4));
@@ -140,6 +142,7 @@ TEST_F(Pictures, PicturesWantedAgainOutlastThoseOneScreenUsed) {
   EXPECT_EQ(r->storeFigures().decoded, 3);
   use("first.png");
   EXPECT_EQ(r->storeFigures().decoded, 4);
+  EXPECT_EQ(r->storeFigures().again, 1); // first.png, dropped meanwhile
 }
 
 TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
@@ -183,6 +186,81 @@ TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
   EXPECT_FALSE(r->loadTexture(path("absent.png")));
   EXPECT_EQ(r->storeFigures().decoded, 2);
   EXPECT_EQ(r->storeFigures().refused, 1);
+}
+
+// The next screen's pictures are decoded while the last one still shows.
+// The last one's, released after them, go first when the next screen's build
+// needs room.
+TEST_F(Pictures, PicturesDecodedAheadOutlastThoseReleasedAfterThem) {
+  for (const char* name : {"next1.png", "next2.png", "last.png", "other.png"})
+    writePicture(root_ / name, 16, 16, [](int, int) { return kRed; });
+  const std::size_t one = 16 * 16 * 4;
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  r->setStoreLimit(3 * one);
+  auto last = r->loadTexture(path("last.png")); // the screen that shows
+  ASSERT_TRUE(last);
+  r->prefetch({path("next1.png"), path("next2.png")});
+  // The workers' pictures enter the store at a frame once decoded.
+  for (int i = 0; i < 100000 && r->storeFigures().pictures < 3; ++i) {
+    r->renderFrame({});
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(r->storeFigures().pictures, 3);
+  r->releaseTexture(last->id);
+  // The next screen is built: a picture of its own that was not decoded
+  // ahead, and those that were.
+  auto other = r->loadTexture(path("other.png"));
+  ASSERT_TRUE(other);
+  r->renderFrame({}); // the store is trimmed between frames
+  EXPECT_EQ(r->storeFigures().bytes, 3 * one);
+  for (const char* name : {"next1.png", "next2.png"}) {
+    auto t = r->loadTexture(path(name));
+    ASSERT_TRUE(t) << name;
+    r->releaseTexture(t->id);
+  }
+  EXPECT_EQ(r->storeFigures().decoded, 4);
+  EXPECT_EQ(r->storeFigures().again, 0);
+  r->releaseTexture(r->loadTexture(path("last.png"))->id); // dropped: decoded again
+  EXPECT_EQ(r->storeFigures().again, 1);
+  r->releaseTexture(other->id);
+}
+
+// A picture dropped from the store before its pixels came back from the
+// workers stays out: only pictures decoded ahead of any look-up come in
+// unasked.
+TEST_F(Pictures, ADroppedPictureDoesNotComeBackWithItsPixels) {
+  writePicture(root_ / "dropped.png", 8, 8, [](int, int) { return kRed; });
+  writePicture(root_ / "ahead.png", 512, 512, [](int x, int) { return x % 2 ? kRed : kGreen; });
+  sdl::WindowOptions o;
+  o.width = 64, o.height = 96;
+  o.fitToScreen = false;
+  o.accelerated = false;
+  auto app = sdl::SdlApp::create(o);
+  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  auto renderer = app->takeRenderer();
+  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  auto t = r->loadContentTexture(path("dropped.png")); // decoding on a worker
+  ASSERT_TRUE(t);
+  r->releaseTexture(t->id);
+  r->setStoreLimit(0);
+  EXPECT_EQ(r->storeFigures().pictures, 0);
+  r->setStoreLimit(sdl::SdlRenderer::kDefaultStoreLimit);
+  // A larger picture asked for after it comes back after it.
+  r->prefetch({path("ahead.png")});
+  for (int i = 0; i < 100000 && r->storeFigures().pictures < 1; ++i) {
+    r->renderFrame({});
+    std::this_thread::yield();
+  }
+  r->renderFrame({});
+  EXPECT_EQ(r->storeFigures().pictures, 1);
+  EXPECT_EQ(r->storeFigures().bytes, std::size_t(512 * 512 * 4));
 }
 
 // A window reads each file's stamp once between two frames (a screen's
@@ -293,6 +371,7 @@ TEST_F(Pictures, UnusedPicturesAreDroppedLeastRecentlyUsedFirst) {
   EXPECT_EQ(r->storeFigures().decoded, 4);
   r->releaseTexture(r->loadTexture(path("c.png"))->id); // still there
   EXPECT_EQ(r->storeFigures().decoded, 4);
+  EXPECT_EQ(r->storeFigures().again, 0);
   r->releaseTexture(r->loadTexture(path("a.png"))->id); // dropped first
   EXPECT_EQ(r->storeFigures().decoded, 5);
   ASSERT_TRUE(held);

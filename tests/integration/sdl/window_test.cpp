@@ -2,6 +2,7 @@
 #include "sdl_test_support.h"
 
 #include "platform/sdl/gl_preload.h"
+#include "platform/sdl/resident_memory.h"
 #include "platform/sdl/sdl_app.h"
 
 #include "engine/action.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 using eng::Director;
 
@@ -83,6 +86,62 @@ TEST(RenderWindowGlPreload, LoadsTheSoftwareDriverOnlyWhereMesaWillTakeIt) {
        {"LIBGL_DRIVERS_PATH", "LIBGL_ALWAYS_SOFTWARE", "MESA_LOADER_DRIVER_OVERRIDE"})
     ::unsetenv(name);
   fs::remove_all(devices);
+}
+
+// Only the library's mappings that can never have been written are let go: a
+// page the loader relocated (counted as anonymous) would come back from the
+// file unrelocated.
+TEST(RenderWindowLibraryPages, PicksOnlyReadOnlyPrivateMappingsWithNothingCopied) {
+  std::istringstream smaps(R"(1000-3000 r-xp 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Size:                  8 kB
+Rss:                   8 kB
+Anonymous:             0 kB
+VmFlags: rd ex mr mw me
+3000-4000 r--p 00002000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             0 kB
+4000-5000 r--p 00003000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             4 kB
+5000-6000 rw-p 00004000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             0 kB
+6000-7000 r--s 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             0 kB
+7000-8000 r-xp 00000000 08:01 12 /usr/lib/libc.so.6
+Anonymous:             0 kB
+8000-9000 r-xp 00000000 00:00 0
+Anonymous:             0 kB
+9000-a000 r-xp 00000000 08:01 13 /opt/libLLVM/lib/other.so
+Anonymous:             0 kB
+a000-b000 r-xp 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Rss:                   4 kB
+zz-yy r-xp 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             0 kB
+b000-c000 r-xp 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:           bad kB
+c000-e000 r--p 00000000 08:01 11 /usr/lib/libLLVM-15.so.1
+Anonymous:             0 kB)");
+  // Shared, writable, copied, another library, no file, a folder of that
+  // name, no figure, an unreadable header or figure: kept.
+  const std::vector<sdl::MappedRange> want = {{0x1000, 0x3000}, {0x3000, 0x4000}, {0xc000, 0xe000}};
+  EXPECT_EQ(sdl::readOnlyCodeRanges(smaps, "libLLVM"), want);
+  std::istringstream again(smaps.str());
+  EXPECT_TRUE(sdl::readOnlyCodeRanges(again, "").empty());
+}
+
+// Letting a loaded library's pages go in this very process: its code and its
+// relocated tables (virtual calls, exceptions, locales) still work after.
+TEST(RenderWindowLibraryPages, ALibraryStillWorksAfterItsPagesAreLetGo) {
+  std::ostringstream before;
+  before << 12.5 << ' ' << std::hex << 255;
+  EXPECT_GT(sdl::releaseLibraryPages("libstdc++"), 0u);
+  std::ostringstream after;
+  after << 12.5 << ' ' << std::hex << 255;
+  EXPECT_EQ(after.str(), before.str());
+  try {
+    throw std::runtime_error("still thrown");
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "still thrown");
+  }
+  EXPECT_EQ(sdl::releaseLibraryPages("no-such-library-here"), 0u);
 }
 
 class RenderWindowLoop : public ::testing::Test {
