@@ -61,7 +61,10 @@ PhysicsBody::~PhysicsBody() {
   }
 }
 
-PhysicsWorld::PhysicsWorld(Scene* scene) : impl_(std::make_unique<Impl>()), scene_(scene) {
+// Made with plain `new Impl`: the world's constructors set what it reads, and
+// value-initialising it (make_unique) would first clear its whole stack
+// allocator, some hundred kilobytes, every time a level is entered.
+PhysicsWorld::PhysicsWorld(Scene* scene) : impl_(new Impl), scene_(scene) {
   impl_->world.SetContactListener(&impl_->contacts);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -343,41 +344,114 @@ void prefetchPicturesOf(const std::string& file, bool quiet) {
   Director::instance().textures().prefetch(it->second);
 }
 
-void applyCommon(Node* n, json_t* obj) {
+// A node's keys, found in one walk over its object: a screen entered again
+// builds its tree from the parsed files, and looking each key up on its own
+// hashed every name a dozen times a node.
+struct NodeFields {
+  json_t *type = nullptr, *picture = nullptr, *pressed = nullptr, *rect = nullptr,
+         *particles = nullptr, *autostart = nullptr, *text = nullptr, *fontSize = nullptr,
+         *file = nullptr, *children = nullptr, *z = nullptr, *position = nullptr, *anchor = nullptr,
+         *size = nullptr, *scale = nullptr, *rotation = nullptr, *opacity = nullptr,
+         *color = nullptr, *visible = nullptr, *name = nullptr;
+};
+
+NodeFields fieldsOf(json_t* obj) {
+  NodeFields f;
+  const char* key;
+  json_t* value;
+  json_object_foreach(obj, key, value) {
+    json_t** slot = nullptr;
+    auto is = [&](const char* name, json_t*& field) {
+      if (!slot && std::strcmp(key, name) == 0) slot = &field;
+    };
+    switch (key[0]) {
+    case 'a':
+      is("anchor", f.anchor);
+      is("autostart", f.autostart);
+      break;
+    case 'c':
+      is("children", f.children);
+      is("color", f.color);
+      break;
+    case 'f':
+      is("file", f.file);
+      is("fontSize", f.fontSize);
+      break;
+    case 'n':
+      is("name", f.name);
+      break;
+    case 'o':
+      is("opacity", f.opacity);
+      break;
+    case 'p':
+      is("position", f.position);
+      is("picture", f.picture);
+      is("pressed", f.pressed);
+      is("particles", f.particles);
+      break;
+    case 'r':
+      is("rect", f.rect);
+      is("rotation", f.rotation);
+      break;
+    case 's':
+      is("size", f.size);
+      is("scale", f.scale);
+      break;
+    case 't':
+      is("type", f.type);
+      is("text", f.text);
+      break;
+    case 'v':
+      is("visible", f.visible);
+      break;
+    case 'z':
+      is("z", f.z);
+      break;
+    default:
+      break;
+    }
+    if (slot) *slot = value;
+  }
+  return f;
+}
+
+const char* textOf(json_t* v) {
+  return json_is_string(v) ? json_string_value(v) : "";
+}
+
+void applyCommon(Node* n, const NodeFields& f) {
   double a, b;
   a = n->getPosition().x, b = n->getPosition().y;
-  if (pair(json_object_get(obj, "position"), a, b)) n->setPosition(a, b);
+  if (pair(f.position, a, b)) n->setPosition(a, b);
   a = n->getAnchorPoint().x, b = n->getAnchorPoint().y;
-  if (pair(json_object_get(obj, "anchor"), a, b)) n->setAnchorPoint({a, b});
+  if (pair(f.anchor, a, b)) n->setAnchorPoint({a, b});
   a = n->getContentSize().width, b = n->getContentSize().height;
-  if (pair(json_object_get(obj, "size"), a, b))
-    n->setContentSize({std::max(0.0, a), std::max(0.0, b)});
+  if (pair(f.size, a, b)) n->setContentSize({std::max(0.0, a), std::max(0.0, b)});
   a = n->getScaleX(), b = n->getScaleY();
-  if (pair(json_object_get(obj, "scale"), a, b)) n->setScale(a, b);
-  n->setRotation(number(json_object_get(obj, "rotation"), n->getRotation()));
-  n->setOpacity(integer(json_object_get(obj, "opacity"), n->getOpacity()));
-  json_t* col = json_object_get(obj, "color");
+  if (pair(f.scale, a, b)) n->setScale(a, b);
+  n->setRotation(number(f.rotation, n->getRotation()));
+  n->setOpacity(integer(f.opacity, n->getOpacity()));
+  json_t* col = f.color;
   if (json_is_array(col) && json_array_size(col) >= 3) {
     auto c = [&](int i) {
       return std::uint8_t(std::clamp(number(json_array_get(col, i), 255), 0.0, 255.0));
     };
     n->setColor({c(0), c(1), c(2)});
   }
-  json_t* vis = json_object_get(obj, "visible");
-  if (json_is_boolean(vis)) n->setVisible(json_is_true(vis));
-  std::string name = text(obj, "name");
-  if (!name.empty()) n->setName(name);
+  if (json_is_boolean(f.visible)) n->setVisible(json_is_true(f.visible));
+  const char* name = textOf(f.name);
+  if (*name) n->setName(name);
 }
 
-std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth) {
+std::shared_ptr<Node> buildNode(const NodeFields& f, int depth, int fileDepth) {
   if (depth > kMaxDepth) return Node::create();
-  std::string type = text(obj, "type");
+  const char* type = textOf(f.type);
   std::shared_ptr<Node> n;
-  if (type == "sprite") {
+  if (std::strcmp(type, "sprite") == 0) {
     auto s = Sprite::create();
-    std::string pic = text(obj, "picture");
-    if (!pic.empty()) s->setTexture(pic);
-    json_t* rect = json_object_get(obj, "rect");
+    const char* pic = textOf(f.picture);
+    if (*pic) s->setTexture(pic);
+    json_t* rect = f.rect;
     if (json_is_array(rect) && json_array_size(rect) >= 4) {
       Rect r(number(json_array_get(rect, 0), 0), number(json_array_get(rect, 1), 0),
              std::max(0.0, number(json_array_get(rect, 2), 0)),
@@ -385,34 +459,37 @@ std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth) {
       s->setTextureRect(r);
     }
     n = s;
-  } else if (type == "button") {
-    n = Button::create(text(obj, "picture"), text(obj, "pressed"));
-  } else if (type == "particles") {
-    auto p = ParticleSystem::create(text(obj, "particles"));
-    json_t* autostart = json_object_get(obj, "autostart");
-    if (json_is_false(autostart)) p->stop();
+  } else if (std::strcmp(type, "button") == 0) {
+    n = Button::create(textOf(f.picture), textOf(f.pressed));
+  } else if (std::strcmp(type, "particles") == 0) {
+    auto p = ParticleSystem::create(textOf(f.particles));
+    if (json_is_false(f.autostart)) p->stop();
     n = p;
-  } else if (type == "label") {
-    n = Label::create(text(obj, "text"), number(json_object_get(obj, "fontSize"), 24));
-  } else if (type == "file") {
-    n = loadTree(text(obj, "file"), fileDepth + 1);
+  } else if (std::strcmp(type, "label") == 0) {
+    n = Label::create(textOf(f.text), number(f.fontSize, 24));
+  } else if (std::strcmp(type, "file") == 0) {
+    n = loadTree(textOf(f.file), fileDepth + 1);
     n->setAnchorPoint({0, 0});
   } else {
     n = Node::create();
   }
-  applyCommon(n.get(), obj);
-  json_t* kids = json_object_get(obj, "children");
+  applyCommon(n.get(), f);
+  json_t* kids = f.children;
   if (json_is_array(kids)) {
     std::size_t i;
     json_t* child;
     json_array_foreach(kids, i, child) {
       if (!json_is_object(child)) continue;
-      auto c = buildNode(child, depth + 1, fileDepth);
-      int z = integer(json_object_get(child, "z"), 0);
-      n->addChild(c, z);
+      NodeFields cf = fieldsOf(child);
+      auto c = buildNode(cf, depth + 1, fileDepth);
+      n->addChild(c, integer(cf.z, 0));
     }
   }
   return n;
+}
+
+std::shared_ptr<Node> buildNode(json_t* obj, int depth, int fileDepth) {
+  return buildNode(fieldsOf(obj), depth, fileDepth);
 }
 
 TrackProperty propertyOf(const std::string& s, bool& ok) {

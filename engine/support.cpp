@@ -9,6 +9,7 @@
 #include "engine/trace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -172,10 +173,28 @@ void Trace::emit(TraceRecord r) {
 }
 
 TraceJson rectJson(const Rect& r) {
-  char text[96];
-  std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", r.origin.x, r.origin.y, r.size.width,
-                r.size.height);
-  return {text};
+  // As "[%.1f,%.1f,%.1f,%.1f]" would print it (to_chars with a precision
+  // rounds as printf does), without printf's cost: every level's buttons
+  // are traced each time it is built.
+  char text[128];
+  char* at = text;
+  char* const end = text + sizeof text;
+  const double values[4] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+  for (int i = 0; i < 4; ++i) {
+    *at++ = i == 0 ? '[' : ',';
+    auto [next, ec] = std::to_chars(at, end - 1, values[i], std::chars_format::fixed, 1);
+    if (ec != std::errc()) {
+      // Beyond what a screen holds: printf's form, all of it.
+      const char* form = "[%.1f,%.1f,%.1f,%.1f]";
+      int n = std::snprintf(nullptr, 0, form, values[0], values[1], values[2], values[3]);
+      std::string wide(std::size_t(std::max(n, 0)), '\0');
+      std::snprintf(wide.data(), wide.size() + 1, form, values[0], values[1], values[2], values[3]);
+      return {wide};
+    }
+    at = next;
+  }
+  *at++ = ']';
+  return {std::string(text, at)};
 }
 
 void reportMissing(const std::string& kind, const std::string& name) {

@@ -2,12 +2,14 @@
 // lines they produce.
 #include "harness.h"
 
+#include "engine/geometry.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/trace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -145,6 +147,32 @@ TEST(TraceJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
   };
   for (const auto& c : cases) EXPECT_EQ(eng::jsonQuote(c.in), c.out) << c.out;
+}
+
+// A box in a trace record reads as printf's "%.1f" would print it, the
+// halfway cases and the sizes no screen has included: walkthrough traces of
+// old and new builds are compared byte for byte.
+TEST(TraceJson, BoxesPrintAsOneDecimalPlaceRoundedToNearest) {
+  struct Case {
+    eng::Rect box;
+    std::string out;
+  };
+  const double big = 1e300;
+  const Case cases[] = {
+      {{0, 0, 640, 960}, "[0.0,0.0,640.0,960.0]"},
+      {{0.25, 0.35, 0.75, 2.05}, "[0.2,0.3,0.8,2.0]"}, // as the doubles really are
+      {{-0.04, -12.96, 1e-9, 99.95}, "[-0.0,-13.0,0.0,100.0]"},
+      {{big, -big, 0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    char want[2048];
+    std::snprintf(want, sizeof want, "[%.1f,%.1f,%.1f,%.1f]", c.box.origin.x, c.box.origin.y,
+                  c.box.size.width, c.box.size.height);
+    if (!c.out.empty()) {
+      EXPECT_EQ(want, c.out);
+    }
+    EXPECT_EQ(eng::rectJson(c.box).text, want);
+  }
 }
 
 // A log line quotes server answers and bridge messages: nothing in it may
