@@ -52,6 +52,25 @@ protected:
     std::filesystem::remove_all(root_);
   }
   std::string path(const char* name) const { return (root_ / name).string(); }
+  // A small window drawn in software: its renderer keeps the store as a
+  // window does. No renderer where SDL's offscreen video driver is missing.
+  struct Window {
+    std::unique_ptr<sdl::SdlApp> app;
+    std::unique_ptr<eng::Renderer> renderer;
+    sdl::SdlRenderer* r = nullptr;
+  };
+  static Window smallWindow() {
+    sdl::WindowOptions o;
+    o.width = 64, o.height = 96;
+    o.fitToScreen = false;
+    o.accelerated = false;
+    Window w;
+    w.app = sdl::SdlApp::create(o);
+    if (!w.app) return w;
+    w.renderer = w.app->takeRenderer();
+    w.r = static_cast<sdl::SdlRenderer*>(w.renderer.get());
+    return w;
+  }
   std::filesystem::path root_;
 };
 
@@ -168,14 +187,9 @@ TEST_F(Pictures, ARefusedFileIsNotTriedAgainUntilItChanges) {
 // A window decodes ahead the pictures a screen is about to look up.
 TEST_F(Pictures, PrefetchedPicturesAreTheOnesLoaded) {
   writeBytes(root_ / "cut.png", fileBytes(root_ / "quad.png").substr(0, 60));
-  sdl::WindowOptions o;
-  o.width = 64, o.height = 96;
-  o.fitToScreen = false;
-  o.accelerated = false;
-  auto app = sdl::SdlApp::create(o);
-  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-  auto renderer = app->takeRenderer();
-  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  Window window = smallWindow();
+  if (!window.r) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  sdl::SdlRenderer* r = window.r;
   r->prefetch({path("quad.png"), path("white.png"), path("cut.png"), path("absent.png")});
   auto quad = r->loadTexture(path("quad.png"));
   auto white = r->loadTexture(path("white.png"));
@@ -195,14 +209,9 @@ TEST_F(Pictures, PicturesDecodedAheadOutlastThoseReleasedAfterThem) {
   for (const char* name : {"next1.png", "next2.png", "last.png", "other.png"})
     writePicture(root_ / name, 16, 16, [](int, int) { return kRed; });
   const std::size_t one = 16 * 16 * 4;
-  sdl::WindowOptions o;
-  o.width = 64, o.height = 96;
-  o.fitToScreen = false;
-  o.accelerated = false;
-  auto app = sdl::SdlApp::create(o);
-  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-  auto renderer = app->takeRenderer();
-  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  Window window = smallWindow();
+  if (!window.r) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  sdl::SdlRenderer* r = window.r;
   r->setStoreLimit(3 * one);
   auto last = r->loadTexture(path("last.png")); // the screen that shows
   ASSERT_TRUE(last);
@@ -238,14 +247,9 @@ TEST_F(Pictures, PicturesDecodedAheadOutlastThoseReleasedAfterThem) {
 TEST_F(Pictures, ADroppedPictureDoesNotComeBackWithItsPixels) {
   writePicture(root_ / "dropped.png", 8, 8, [](int, int) { return kRed; });
   writePicture(root_ / "ahead.png", 512, 512, [](int x, int) { return x % 2 ? kRed : kGreen; });
-  sdl::WindowOptions o;
-  o.width = 64, o.height = 96;
-  o.fitToScreen = false;
-  o.accelerated = false;
-  auto app = sdl::SdlApp::create(o);
-  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-  auto renderer = app->takeRenderer();
-  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  Window window = smallWindow();
+  if (!window.r) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  sdl::SdlRenderer* r = window.r;
   auto t = r->loadContentTexture(path("dropped.png")); // decoding on a worker
   ASSERT_TRUE(t);
   r->releaseTexture(t->id);
@@ -267,14 +271,9 @@ TEST_F(Pictures, ADroppedPictureDoesNotComeBackWithItsPixels) {
 // build asks for its pictures ahead and then one by one); a file rewritten
 // after a frame is a new picture.
 TEST_F(Pictures, AWindowSeesAFileRewrittenSinceTheLastFrame) {
-  sdl::WindowOptions o;
-  o.width = 64, o.height = 96;
-  o.fitToScreen = false;
-  o.accelerated = false;
-  auto app = sdl::SdlApp::create(o);
-  if (!app) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-  auto renderer = app->takeRenderer();
-  auto* r = static_cast<sdl::SdlRenderer*>(renderer.get());
+  Window window = smallWindow();
+  if (!window.r) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  sdl::SdlRenderer* r = window.r;
   r->prefetch({path("quad.png")});
   auto a = r->loadContentTexture(path("quad.png"));
   ASSERT_TRUE(a);
