@@ -822,9 +822,13 @@ void SdlRenderer::releaseTexture(int id) {
   unuse(p);
 }
 
-void SdlRenderer::trimStore() {
+void SdlRenderer::trimStore(bool all) {
   while (storeBytes_ > storeLimit_ &&
          (!unused_.empty() || !unusedShared_.empty() || !unusedAhead_.empty())) {
+    if (!offscreen_ && !all) {
+      if (dropsLeft_ <= 0) break;
+      --dropsLeft_;
+    }
     auto& list = !unused_.empty() ? unused_ : !unusedShared_.empty() ? unusedShared_ : unusedAhead_;
     Picture* p = list.front();
     list.pop_front();
@@ -835,7 +839,7 @@ void SdlRenderer::trimStore() {
 
 void SdlRenderer::setStoreLimit(std::size_t bytes) {
   storeLimit_ = bytes;
-  trimStore();
+  trimStore(true);
 }
 
 SdlRenderer::StoreFigures SdlRenderer::storeFigures() const {
@@ -1140,6 +1144,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   work_ = {};
   stampsSinceFrame_.clear();
   collectPrefetched();
+  dropsLeft_ = kDropsPerFrame;
   trimStore();
   if (!ensureTarget()) {
     eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");

@@ -218,7 +218,9 @@ private:
   void keepUnused(Picture& p);
   void dropUnused(Picture& p);
   static std::size_t bytesOf(const Picture& p);
-  void trimStore();
+  // Drops unused pictures while the store is over its limit. A window drops
+  // at most kDropsPerFrame a frame (`all`: as many as it takes).
+  void trimStore(bool all = false);
   // The picture of a photo this renderer wrote, when `path` is still that
   // file (same stamp) and within the bounds: the pixels it was written from
   // (RGBA bytes), as decoding the file would give them. Taken once.
@@ -296,6 +298,11 @@ private:
   std::unordered_map<std::string, FileStamp> failed_;
   std::unordered_map<std::string, FileStamp> stampsSinceFrame_;
   std::size_t storeBytes_ = 0, storeLimit_ = kDefaultStoreLimit;
+  // Freeing a picture's texture costs a window about a fifth of a
+  // millisecond: a level entered after a long game would let some fifty of
+  // the last level's go in its first frame. The rest go in the frames after.
+  static constexpr int kDropsPerFrame = 8;
+  int dropsLeft_ = kDropsPerFrame;
   long decoded_ = 0, again_ = 0, reused_ = 0, refused_ = 0;
   std::unordered_set<std::size_t> everDecoded_; // hashes of the paths decoded so far
   std::unique_ptr<DecodeWorkers> workers_;

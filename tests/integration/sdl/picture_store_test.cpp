@@ -267,6 +267,35 @@ TEST_F(Pictures, ADroppedPictureDoesNotComeBackWithItsPixels) {
   EXPECT_EQ(r->storeFigures().bytes, std::size_t(512 * 512 * 4));
 }
 
+// A screen that lets many pictures go past the store's limit (a level left
+// after a long game) does not free them all within one frame: a window lets
+// a few go each frame until the store is back within its limit.
+TEST_F(Pictures, AWindowLetsPicturesGoAFewAFrame) {
+  Window window = smallWindow();
+  if (!window.r) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+  sdl::SdlRenderer* r = window.r;
+  r->setStoreLimit(0);
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "many" + std::to_string(i) + ".png";
+    writePicture(root_ / name, 4, 4, [](int, int) { return kRed; });
+    auto t = r->loadTexture(path(name.c_str()));
+    ASSERT_TRUE(t);
+    ids.push_back(t->id);
+  }
+  r->renderFrame({});
+  ASSERT_EQ(r->storeFigures().pictures, 20); // all in use
+  for (int id : ids) r->releaseTexture(id);
+  std::vector<long> left;
+  for (int frame = 0; frame < 4; ++frame) {
+    r->renderFrame({});
+    left.push_back(r->storeFigures().pictures);
+  }
+  EXPECT_EQ(left, (std::vector<long>{12, 4, 0, 0}));
+  r->setStoreLimit(0); // a new limit takes effect at once
+  EXPECT_EQ(r->storeFigures().pictures, 0);
+}
+
 // A window reads each file's stamp once between two frames (a screen's
 // build asks for its pictures ahead and then one by one); a file rewritten
 // after a frame is a new picture.
