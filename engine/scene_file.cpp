@@ -21,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace eng {
 
@@ -28,6 +29,12 @@ namespace {
 
 constexpr int kMaxDepth = 64;    // nesting of nodes in one file
 constexpr int kMaxFileDepth = 8; // files included through "file" nodes
+
+// A file's bytes; empty when it cannot be read.
+std::string wholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct JsonDoc {
   json_t* root = nullptr;
@@ -190,8 +197,7 @@ private:
       std::lock_guard<std::mutex> lock(mutex_);
       generation = generation_;
     }
-    std::ifstream in(job.path, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string body = wholeFile(job.path);
     JsonDoc doc;
     if (!body.empty() && parseJson(body, doc, nullptr))
       queueIncluded(json_object_get(doc.root, "root"), 0, job);
@@ -254,8 +260,7 @@ SharedJson document(const std::string& file, const char* what, bool quiet = fals
     cache[path] = ahead;
     return ahead;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string body = wholeFile(path);
   JsonDoc doc;
   std::string err;
   if (body.empty() || !parseJson(body, doc, &err)) {
@@ -356,61 +361,38 @@ struct NodeFields {
 };
 
 NodeFields fieldsOf(json_t* obj) {
+  using Field = json_t* NodeFields::*;
+  static constexpr std::pair<const char*, Field> kKeys[] = {
+      {"type", &NodeFields::type},
+      {"picture", &NodeFields::picture},
+      {"pressed", &NodeFields::pressed},
+      {"rect", &NodeFields::rect},
+      {"particles", &NodeFields::particles},
+      {"autostart", &NodeFields::autostart},
+      {"text", &NodeFields::text},
+      {"fontSize", &NodeFields::fontSize},
+      {"file", &NodeFields::file},
+      {"children", &NodeFields::children},
+      {"z", &NodeFields::z},
+      {"position", &NodeFields::position},
+      {"anchor", &NodeFields::anchor},
+      {"size", &NodeFields::size},
+      {"scale", &NodeFields::scale},
+      {"rotation", &NodeFields::rotation},
+      {"opacity", &NodeFields::opacity},
+      {"color", &NodeFields::color},
+      {"visible", &NodeFields::visible},
+      {"name", &NodeFields::name},
+  };
   NodeFields f;
   const char* key;
   json_t* value;
   json_object_foreach(obj, key, value) {
-    json_t** slot = nullptr;
-    auto is = [&](const char* name, json_t*& field) {
-      if (!slot && std::strcmp(key, name) == 0) slot = &field;
-    };
-    switch (key[0]) {
-    case 'a':
-      is("anchor", f.anchor);
-      is("autostart", f.autostart);
-      break;
-    case 'c':
-      is("children", f.children);
-      is("color", f.color);
-      break;
-    case 'f':
-      is("file", f.file);
-      is("fontSize", f.fontSize);
-      break;
-    case 'n':
-      is("name", f.name);
-      break;
-    case 'o':
-      is("opacity", f.opacity);
-      break;
-    case 'p':
-      is("position", f.position);
-      is("picture", f.picture);
-      is("pressed", f.pressed);
-      is("particles", f.particles);
-      break;
-    case 'r':
-      is("rect", f.rect);
-      is("rotation", f.rotation);
-      break;
-    case 's':
-      is("size", f.size);
-      is("scale", f.scale);
-      break;
-    case 't':
-      is("type", f.type);
-      is("text", f.text);
-      break;
-    case 'v':
-      is("visible", f.visible);
-      break;
-    case 'z':
-      is("z", f.z);
-      break;
-    default:
-      break;
-    }
-    if (slot) *slot = value;
+    for (const auto& [name, field] : kKeys)
+      if (key[0] == name[0] && std::strcmp(key, name) == 0) {
+        f.*field = value;
+        break;
+      }
   }
   return f;
 }

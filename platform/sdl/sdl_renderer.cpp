@@ -1020,7 +1020,7 @@ SdlRenderer::Hidden SdlRenderer::hiddenBelow(const std::vector<const eng::DrawCo
         // Whether it hides the rest is known once it is decoded: it first,
         // and what lies above it on the workers meanwhile.
         if (!spareRoom_.empty()) submit(*picture, false, std::move(spareRoom_));
-        hurryPending(commands, ci + 1, sx, sy, outH);
+        hurry(pendingFrom(commands, ci + 1, sx, sy, outH));
         resolve(*picture);
       }
       if (picture->state != Picture::Ready || !picture->opaque || !drawable(*picture)) continue;
@@ -1073,10 +1073,8 @@ SdlRenderer::pendingFrom(const std::vector<const eng::DrawCommand*>& commands, s
   return out;
 }
 
-void SdlRenderer::hurryPending(const std::vector<const eng::DrawCommand*>& commands,
-                               std::size_t from, float sx, float sy, float outH) {
+void SdlRenderer::hurry(const std::vector<Picture*>& pending) {
   // One picture alone is decoded where it is waited for.
-  std::vector<Picture*>& pending = pendingFrom(commands, from, sx, sy, outH);
   if (pending.size() < 2) return;
   std::vector<const std::string*> paths;
   for (Picture* p : pending) {
@@ -1161,14 +1159,13 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // A cover still to be decoded (a loading screen built with the level
   // under it) is decoded first, so that what it hides is not waited for.
   const Hidden known = hiddenBelow(commands, sx, sy, outH, true);
-  std::vector<Picture*>* firsts = &pendingFrom(commands, known.command, sx, sy, outH);
+  std::vector<Picture*>& firsts = pendingFrom(commands, known.command, sx, sy, outH);
   // The largest (a background) goes into the room made ahead with the
   // target, if any: fresh memory would cost it about as much again.
-  if (firsts->size() > 1 && !spareRoom_.empty())
-    submit(*firsts->front(), false, std::move(spareRoom_));
-  hurryPending(commands, known.command, sx, sy, outH);
-  firsts = &pendingFrom(commands, known.command, sx, sy, outH);
-  for (Picture* p : *firsts) resolve(*p);
+  if (firsts.size() > 1 && !spareRoom_.empty())
+    submit(*firsts.front(), false, std::move(spareRoom_));
+  hurry(firsts);
+  for (Picture* p : firsts) resolve(*p);
   work_.decodeMs = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -1177,7 +1174,7 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   // What lies wholly under the topmost opaque picture that covers the whole
   // output cannot be seen: drawing starts with that picture (the same one as
   // above, or one higher up among those just decoded).
-  const Hidden hidden = firsts->empty() ? known : hiddenBelow(commands, sx, sy, outH);
+  const Hidden hidden = firsts.empty() ? known : hiddenBelow(commands, sx, sy, outH);
   const float outW = float(pixelWidth());
   frame_ = {};
   std::vector<SDL_Vertex>& verts = vertexScratch_;

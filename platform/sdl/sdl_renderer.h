@@ -246,10 +246,9 @@ private:
   // on the output, largest first (in a scratch list reused every frame).
   std::vector<Picture*>& pendingFrom(const std::vector<const eng::DrawCommand*>& commands,
                                      std::size_t from, float sx, float sy, float outH);
-  // Those pictures (two or more) queued for the workers ahead of anything
+  // Such pictures (two or more) queued for the workers ahead of anything
   // asked for ahead.
-  void hurryPending(const std::vector<const eng::DrawCommand*>& commands, std::size_t from,
-                    float sx, float sy, float outH);
+  void hurry(const std::vector<Picture*>& pending);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;     // offscreen software target
