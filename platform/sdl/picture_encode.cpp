@@ -73,19 +73,20 @@ bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, st
 // A band of rows deflated on its own: raw deflate, ended on a byte boundary
 // (a sync flush) so that the bands laid end to end make one stream, the last
 // band closing it.
-constexpr int kMaxBands = 16, kMaxThreads = 8;
+constexpr int kMaxBands = 32, kMaxThreads = 8;
 
 struct Band {
   int firstRow = 0, endRow = 0;
   bool last = false;
   std::vector<std::uint8_t> packed;
+  uLong crc = 0;          // over `packed` alone
   uLong adler = 1;        // over this band's bytes alone
   std::size_t length = 0; // of those bytes
   bool ok = false;
 };
 
-// A thread's deflater and output room, kept from band to band: each is a
-// few hundred kilobytes of fresh pages to fill otherwise.
+// A thread's deflater and output room, kept from band to band and photo to
+// photo: each is a few hundred kilobytes of fresh pages to fill otherwise.
 struct Deflater {
   z_stream z{};
   bool ready = false;
@@ -97,6 +98,19 @@ struct Deflater {
   }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
+  // Runs a window's worth of bytes through it, so that its tables are in
+  // memory before the first photo's bands.
+  void warm() {
+    if (!ready) return;
+    static const std::uint8_t kZeros[32 * 1024] = {};
+    std::uint8_t out[1024];
+    z.next_in = const_cast<Bytef*>(kZeros);
+    z.avail_in = sizeof kZeros;
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    deflate(&z, Z_FINISH);
+    deflateReset(&z);
+  }
 };
 
 void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band, Deflater& d) {
@@ -134,12 +148,14 @@ void deflateBand(const PixelRows& rows, std::size_t rowBytes, Band& band, Deflat
   }
   band.ok = ok && z.avail_out > 0;
   band.packed.assign(packed, packed + z.total_out);
+  band.crc = ::crc32_z(0, band.packed.data(), band.packed.size());
 }
 
-// The threads that deflate photos in bands besides the writer's own, kept
-// once started: starting them costs a photo about as much as a tenth of
-// its encoding. They live as long as the process (a photo may still be
-// written while it ends), idle but for a photo's bands.
+// The threads that deflate photos in bands, kept once started with their
+// deflaters: starting them costs a photo about as much as a tenth of its
+// encoding, and a fresh deflater as much again. They live as long as the
+// process (a photo may still be written while it ends), idle but for a
+// photo's bands.
 class BandThreads {
 public:
   static BandThreads& get() {
@@ -159,41 +175,50 @@ public:
     }
     return true;
   }
-  // Runs `work` on `helpers` of the threads (as they come free) and on the
-  // caller; returns when every run has returned.
-  void run(const std::function<void()>& work, int helpers) {
+  using Work = std::function<void(Deflater&)>;
+  // Runs `work` on up to `helpers` of the threads (as they come free), each
+  // with its deflater; on the caller, with a deflater of its own, when
+  // there are none. Returns when every run has returned.
+  void run(const Work& work, int helpers) {
     std::unique_lock<std::mutex> lock(mutex_);
     helpers = std::min(helpers, started_);
+    if (helpers == 0) {
+      lock.unlock();
+      Deflater own;
+      work(own);
+      return;
+    }
     int left = helpers;
     for (int i = 0; i < helpers; ++i)
-      tasks_.push_back([&work, &left, this] {
-        work();
+      tasks_.push_back([&work, &left, this](Deflater& d) {
+        work(d);
         std::lock_guard<std::mutex> done(mutex_);
         if (--left == 0) finished_.notify_all();
       });
     lock.unlock();
     wake_.notify_all();
-    work();
     lock.lock();
     finished_.wait(lock, [&] { return left == 0; });
   }
 
 private:
   void serve() {
+    Deflater own;
+    own.warm();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return !tasks_.empty(); });
-      std::function<void()> task = std::move(tasks_.front());
+      Work task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
-      task();
+      task(own);
       lock.lock();
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<Work> tasks_;
   int started_ = 0;
 };
 
@@ -207,11 +232,11 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
     why = "cannot be encoded: too large";
     return false;
   }
-  // Bands of at least 64 rows, at most sixteen, taken in turn by a few
+  // Bands of at least 32 rows, at most 32 of them, taken in turn by a few
   // threads: a screen's busy parts (faces, glitter) pack several times
   // slower than its flat ones, and small bands keep the threads about
   // equally busy.
-  const int bands = std::clamp(rows.height / 64, 1, kMaxBands);
+  const int bands = std::clamp(rows.height / 32, 1, kMaxBands);
   std::vector<Band> band(static_cast<std::size_t>(bands));
   for (int i = 0; i < bands; ++i) {
     band[i].firstRow = rows.height * i / bands;
@@ -219,31 +244,38 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
     band[i].last = i == bands - 1;
   }
   std::atomic<int> next{0};
-  auto work = [&] {
-    Deflater d;
+  auto work = [&](Deflater& d) {
     for (int i; (i = next.fetch_add(1)) < bands;) deflateBand(rows, rowBytes, band[i], d);
   };
-  const int helpers = std::min(bands, kMaxThreads) - 1;
+  const int helpers = std::min(bands, kMaxThreads);
   BandThreads& threads = BandThreads::get();
   threads.start(helpers); // no more to be had: the bands are done by those there are
   threads.run(work, helpers);
-  std::vector<std::uint8_t> stream = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+  // The bands go out as they are, in one IDAT chunk: its check is put
+  // together from theirs.
+  static const std::uint8_t kZlibHeader[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+  std::size_t size = sizeof kZlibHeader + 4;
   uLong adler = 1;
+  std::uint8_t head[8];
+  std::memcpy(head + 4, "IDAT", 4);
+  uLong crc = ::crc32(::crc32(0, head + 4, 4), kZlibHeader, sizeof kZlibHeader);
   for (const Band& b : band) {
     if (!b.ok) {
       why = "cannot be encoded: out of memory";
       return false;
     }
-    stream.insert(stream.end(), b.packed.begin(), b.packed.end());
+    size += b.packed.size();
     adler = ::adler32_combine(adler, b.adler, z_off_t(b.length));
+    crc = ::crc32_combine(crc, b.crc, z_off_t(b.packed.size()));
   }
-  std::uint8_t check[4];
+  std::uint8_t check[4], tail[4];
   putBigEndian(check, std::uint32_t(adler));
-  stream.insert(stream.end(), check, check + 4);
-  if (stream.size() > 0x7fffffffu) {
+  putBigEndian(tail, std::uint32_t(::crc32(crc, check, 4)));
+  if (size > 0x7fffffffu) {
     why = "cannot be encoded: too large";
     return false;
   }
+  putBigEndian(head, std::uint32_t(size));
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::uint8_t header[13];
   putBigEndian(header, std::uint32_t(rows.width));
@@ -251,8 +283,12 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
   header[8] = 8;                            // bits a channel
   header[9] = rows.alpha ? 6 : 2;           // colour type: RGBA or RGB
   header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
-  return writeBytes(out, kSignature, 8, why) && writeChunk(out, "IHDR", header, 13, why) &&
-         writeChunk(out, "IDAT", stream.data(), stream.size(), why) &&
+  if (!writeBytes(out, kSignature, 8, why) || !writeChunk(out, "IHDR", header, 13, why) ||
+      !writeBytes(out, head, 8, why) || !writeBytes(out, kZlibHeader, sizeof kZlibHeader, why))
+    return false;
+  for (const Band& b : band)
+    if (!b.packed.empty() && !writeBytes(out, b.packed.data(), b.packed.size(), why)) return false;
+  return writeBytes(out, check, 4, why) && writeBytes(out, tail, 4, why) &&
          writeChunk(out, "IEND", nullptr, 0, why);
 }
 
@@ -285,7 +321,7 @@ bool writeWithLibpng(std::FILE* out, const PixelRows& rows, std::string& why) {
 } // namespace
 
 void startPhotoThreads() {
-  BandThreads::get().start(kMaxThreads - 1);
+  BandThreads::get().start(kMaxThreads);
 }
 
 bool writePng(std::FILE* out, const PixelRows& rows, std::string& why) {

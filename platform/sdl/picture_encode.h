@@ -1,6 +1,7 @@
 // Pictures written to files: screenshots, photos of the screen, the shots of
 // a walkthrough. PNG, 8 bits a channel, with libpng (as the decoder beside
-// this file); a photo taken while the game plays with libdeflate.
+// this file); a photo taken while the game plays deflated by zlib in bands on
+// several threads.
 //
 // A file is written under a temporary name in the target's folder and only
 // renamed into place once it is whole, so a failed write (no such folder,
@@ -25,9 +26,9 @@ struct PixelRows {
   int width = 0, height = 0;
   std::size_t pitch = 0;
   bool alpha = true;
-  // Speed before size: a photo taken while the game plays is filtered the
-  // cheap way and deflated by libdeflate at its fastest level, several
-  // times quicker than libpng's best, into a somewhat larger file.
+  // Speed before size: a photo taken while the game plays is left unfiltered
+  // and deflated at zlib's fastest level on several threads, several times
+  // quicker than libpng's best, into a somewhat larger file.
   bool fast = false;
 };
 

@@ -379,6 +379,7 @@ SdlRenderer::~SdlRenderer() {
     if (!renderer_ && !surface_) {
       renderer_ = t.renderer;
       surface_ = t.surface;
+      surfacePixels_ = std::move(t.pixels);
     } else {
       if (t.renderer) SDL_DestroyRenderer(t.renderer);
       if (t.surface) SDL_FreeSurface(t.surface);
@@ -406,9 +407,10 @@ bool SdlRenderer::ensureTarget() {
     SoftwareTarget t = targetAhead_.get();
     if (t.renderer) {
       surface_ = t.surface;
+      surfacePixels_ = std::move(t.pixels);
       renderer_ = t.renderer;
       spareFrame_ = std::move(t.frame);
-      spareRoom_ = std::move(t.room);
+      targetHelper_ = std::move(t.helper);
       return true;
     }
     // Said here, on the game's thread; SDL2 missing is said below.
@@ -466,9 +468,16 @@ bool SdlRenderer::makeOffscreenGl() {
   return true;
 }
 
-SdlRenderer::SoftwareTarget SdlRenderer::makeSoftwareTarget(int width, int height) {
+SdlRenderer::SoftwareTarget SdlRenderer::makeSoftwareTarget(int width, int height,
+                                                            TargetPixels pixels) {
   SoftwareTarget t;
-  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (pixels) {
+    t.surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), width, height, 32, width * 4,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+    if (t.surface) t.pixels = std::move(pixels);
+  } else {
+    t.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  }
   if (!t.surface) {
     t.why = std::string("no surface: ") + SDL_GetError();
     return t;
@@ -580,11 +589,14 @@ void SdlRenderer::fail(Picture& p, const std::string& why) {
   refuse(p.path, p.stamp, why);
 }
 
+void SdlRenderer::startWorkers() {
+  if (workers_) return;
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
+}
+
 void SdlRenderer::submit(const Picture& p, bool ahead, std::vector<std::uint8_t>&& room) {
-  if (!workers_) {
-    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    workers_ = std::make_unique<DecodeWorkers>(int(std::min(4u, cores - 1)));
-  }
+  startWorkers();
   workers_->submit(p.path, p.stamp, bounds(), ahead, std::move(room));
 }
 
@@ -640,37 +652,97 @@ void SdlRenderer::prepareForCapture(const std::vector<int>& pictures) {
   // measured: the capture took as long, for a third more CPU time, as most
   // of them are not in the photo.)
   if (!offscreen_) return;
+  // While a thread opens SDL2, the dynamic loader holds a lock that every
+  // new thread takes: one started on the game's thread meanwhile (such as
+  // the decoders', for the pictures below) would stop the game until SDL2
+  // is open. They are started first.
+  if (!renderer_) startWorkers();
   if (!renderer_ && !targetTried_ && kind_ == OffscreenKind::Software && !targetAhead_.valid()) {
-    // The software target is plain memory: it is made on that thread too,
-    // and handed over whole to the first frame that draws.
+    // The software target is made on a thread with SDL2, and handed over
+    // whole to the first frame that draws.
+    auto room = std::make_shared<std::promise<std::vector<std::uint8_t>>>();
     try {
-      targetAhead_ = std::async(std::launch::async, [w = width_, h = height_] {
-        std::string why;
-        // SDL2 missing: the first frame says so, as without this.
-        if (!sdlAvailable(&why)) return SoftwareTarget{};
-        startPhotoThreads();
-        auto t = makeSoftwareTarget(w, h);
-        if (t.renderer) {
-          try {
-            t.frame = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h * 4);
-            // A background as large as the output, as decoded before its
-            // rows are undone.
-            t.room.resize((std::size_t(w) * 4 + 1) * h);
-          } catch (const std::bad_alloc&) {
-            // read into room of its own then
-          }
-        }
-        return t;
-      });
+      roomAhead_ = room->get_future();
+      targetAhead_ = std::async(std::launch::async, makeTargetAhead, width_, height_, room);
     } catch (const std::system_error&) {
+      roomAhead_ = {};
       openSdlAhead(); // no thread to be had for the target: SDL2 alone
     }
-  } else if (!renderer_) {
+  } else if (!renderer_ && !targetAhead_.valid()) {
     openSdlAhead();
   }
   for (int id : pictures)
     if (auto it = byId_.find(id); it != byId_.end() && it->second->state == Picture::Pending)
       submit(*it->second);
+}
+
+SdlRenderer::SoftwareTarget
+SdlRenderer::makeTargetAhead(int w, int h,
+                             std::shared_ptr<std::promise<std::vector<std::uint8_t>>> room) {
+  // Plain memory, made while SDL2 opens: a background as large as the
+  // output, as decoded before its rows are undone (it starts decoding before
+  // SDL2 is open); the target's pixels; the frame read back.
+  struct Memory {
+    TargetPixels pixels;
+    std::shared_ptr<std::vector<std::uint8_t>> frame;
+  };
+  const std::size_t frameBytes = std::size_t(w) * h * 4;
+  auto memory = std::make_shared<std::promise<Memory>>();
+  std::future<Memory> made = memory->get_future();
+  auto makeMemory = [w, h, frameBytes, room, memory] {
+    std::vector<std::uint8_t> bytes;
+    Memory m;
+    try {
+      bytes.resize((std::size_t(w) * 4 + 1) * h);
+      m.frame = std::make_shared<std::vector<std::uint8_t>>(frameBytes);
+    } catch (const std::bad_alloc&) {
+      // decoded and read into room of their own then
+    }
+    room->set_value(std::move(bytes));
+    m.pixels.reset(static_cast<std::uint8_t*>(std::malloc(frameBytes)));
+    if (m.pixels) std::memset(m.pixels.get(), 0, frameBytes); // in memory now, not when drawn
+    memory->set_value(std::move(m));
+  };
+  // The helper starts before SDL2 is opened: while the dynamic loader opens
+  // it, a new thread waits for it. It then starts the photo's encoders.
+  std::future<void> helper;
+  try {
+    helper = std::async(std::launch::async, [makeMemory] {
+      makeMemory();
+      startPhotoThreads();
+    });
+  } catch (const std::system_error&) {
+    makeMemory(); // the encoders start with the first photo
+  }
+  std::string why;
+  SoftwareTarget t;
+  // SDL2 missing: the first frame says so, as without this.
+  if (sdlAvailable(&why)) {
+    Memory m = made.get();
+    t = makeSoftwareTarget(w, h, std::move(m.pixels));
+    if (t.renderer) t.frame = std::move(m.frame);
+  }
+  t.helper = std::move(helper);
+  return t;
+}
+
+void SdlRenderer::takeRoomAhead() {
+  if (roomAhead_.valid()) spareRoom_ = roomAhead_.get();
+}
+
+void SdlRenderer::decodeWhileTargetComes(const std::vector<const eng::DrawCommand*>& commands,
+                                         float sx, float sy, float outH) {
+  // Every picture the frame draws on the output, largest first, whether or
+  // not something opaque turns out to cover it: that is known only once
+  // the pictures are decoded, and a photo's frame seldom has a cover.
+  std::vector<Picture*>& pending = pendingFrom(commands, 0, sx, sy, outH);
+  if (pending.empty()) return;
+  takeRoomAhead();
+  if (!spareRoom_.empty()) submit(*pending.front(), false, std::move(spareRoom_));
+  if (pending.size() == 1)
+    submit(*pending.front());
+  else
+    hurry(pending);
 }
 
 FileStamp SdlRenderer::stampNow(const std::string& path) {
@@ -1144,13 +1216,17 @@ void SdlRenderer::renderFrame(const std::vector<const eng::DrawCommand*>& comman
   collectPrefetched();
   dropsLeft_ = kDropsPerFrame;
   trimStore();
+  const float sx = float(pixelWidth() / designW_);
+  const float sy = float(pixelHeight() / designH_);
+  const float outH = float(pixelHeight());
+  // The first captured frame offscreen waits for SDL2 and its target, made
+  // on a thread since the level was built: its pictures decode meanwhile.
+  if (!renderer_ && targetAhead_.valid()) decodeWhileTargetComes(commands, sx, sy, outH);
   if (!ensureTarget()) {
     eng::logOnce("sdl-no-target", "no drawing target: frames stay empty");
     return;
   }
-  const float sx = float(pixelWidth() / designW_);
-  const float sy = float(pixelHeight() / designH_);
-  const float outH = float(pixelHeight());
+  takeRoomAhead();
   // The pictures this frame is the first to draw are decoded together; those
   // under a cover already known (a loading screen over a level just built)
   // wait in the background for a frame that shows them.

@@ -38,6 +38,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -181,16 +183,28 @@ private:
   bool ensureTarget(); // offscreen: makes the drawing target on first use
   // The software target, made on a thread of its own once a capture is
   // coming (SDL2 opened there first); `why` when it could not be made.
+  // A software target's pixels when they are ours (made ahead, in memory
+  // already), else SDL's.
+  struct FreePixels {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  using TargetPixels = std::unique_ptr<std::uint8_t[], FreePixels>;
   struct SoftwareTarget {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::string why;
+    TargetPixels pixels; // the surface's, when made ahead
     // Room for the frame read back, already in memory: filling fresh pages
     // would cost the capture as much again as reading.
     std::shared_ptr<std::vector<std::uint8_t>> frame;
-    std::vector<std::uint8_t> room; // and for the photo's largest picture to decode into
+    std::future<void> helper; // what made that memory, until it is done
   };
-  static SoftwareTarget makeSoftwareTarget(int width, int height);
+  static SoftwareTarget makeSoftwareTarget(int width, int height, TargetPixels pixels = nullptr);
+  // What the target thread makes: SDL2 opened and the target on it, while
+  // a helper makes the memory the capture uses.
+  static SoftwareTarget
+  makeTargetAhead(int width, int height,
+                  std::shared_ptr<std::promise<std::vector<std::uint8_t>>> room);
   void compileDrawingStates(); // a window's OpenGL: every kind of drawing once
   bool makeOffscreenGl();
   bool makeOffscreenSoftware();
@@ -252,6 +266,8 @@ private:
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;     // offscreen software target
+  TargetPixels surfacePixels_;         // its pixels when they are ours
+  std::future<void> targetHelper_;     // done once the memory made ahead is
   SDL_Window* hiddenWindow_ = nullptr; // offscreen OpenGL target
   bool ownsVideo_ = false;
   std::shared_ptr<WindowHandle> window_;
@@ -259,7 +275,17 @@ private:
   OffscreenKind kind_ = OffscreenKind::Automatic;
   bool targetTried_ = false;
   std::future<SoftwareTarget> targetAhead_; // being made for a capture to come
-  int width_ = 640, height_ = 960;          // offscreen size
+  // Room for the capture's largest picture (its background) to be decoded
+  // into, made first on the same thread: that picture starts decoding
+  // before SDL2 is open.
+  std::future<std::vector<std::uint8_t>> roomAhead_;
+  void takeRoomAhead();
+  void startWorkers(); // the decoders' threads, once
+  // A capture's first frame while its target is still being made: the
+  // pictures it draws start decoding meanwhile.
+  void decodeWhileTargetComes(const std::vector<const eng::DrawCommand*>& commands, float sx,
+                              float sy, float outH);
+  int width_ = 640, height_ = 960; // offscreen size
   bool accelerated_ = false;
   bool presentDue_ = false;
   double designW_ = 640, designH_ = 960;
@@ -318,7 +344,7 @@ private:
   // RGBA, top-left origin; shared with a photo's writer while it runs.
   std::shared_ptr<std::vector<std::uint8_t>> lastFrame_;
   std::shared_ptr<std::vector<std::uint8_t>> spareFrame_; // made ahead with the target
-  std::vector<std::uint8_t> spareRoom_;                   // the same
+  std::vector<std::uint8_t> spareRoom_;                   // from roomAhead_
   int frameW_ = 0, frameH_ = 0;
   // The photo written last (the photo screen shows it next): its file's
   // stamp once written, and its pixels. Shared with the writers; a writer
