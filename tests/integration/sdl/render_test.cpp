@@ -615,20 +615,26 @@ TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
       {"framed.png", {600, 500}, 1, {255, 255, 255}, 160},      // half seen, off the right
       {"framed.png", {-30, 920}, 1, {255, 255, 255}, 255, true}, // added, off two edges
   };
-  sdl::SdlRenderer* r = resetOffscreen(root_, 640, 960, sdl::OffscreenKind::Software);
-  auto& d = Director::instance();
-  auto scene = eng::Scene::create();
-  scene->addChild(eng::ColorLayer::create({60, 90, 120}, 255, {640, 960}));
-  for (const OwnSizeCopy& c : copies) {
-    auto s = sprite(c.picture, c.at, c.scale, {0, 0});
-    s->setColor(c.tint);
-    s->setOpacity(c.opacity);
-    s->setAdditive(c.additive);
-    scene->addChild(s);
-  }
-  d.runWithScene(scene);
-  d.renderNow();
-  ASSERT_EQ(r->drawingWith(), "software");
+  // Drawn as ever, and as a photo's first frame is: its target made ahead
+  // on a thread, its pictures decoded while that comes.
+  auto draw = [&](bool ahead) {
+    sdl::SdlRenderer* r = resetOffscreen(root_, 640, 960, sdl::OffscreenKind::Software);
+    if (ahead) r->prepareForCapture();
+    auto& d = Director::instance();
+    auto scene = eng::Scene::create();
+    scene->addChild(eng::ColorLayer::create({60, 90, 120}, 255, {640, 960}));
+    for (const OwnSizeCopy& c : copies) {
+      auto s = sprite(c.picture, c.at, c.scale, {0, 0});
+      s->setColor(c.tint);
+      s->setOpacity(c.opacity);
+      s->setAdditive(c.additive);
+      scene->addChild(s);
+    }
+    d.runWithScene(scene);
+    d.renderNow();
+    EXPECT_EQ(r->drawingWith(), "software");
+    return r;
+  };
 
   // The same with plain SDL.
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -661,16 +667,20 @@ TEST_F(RenderDirector, OwnSizeCopiesMatchSdlsOwnDrawing) {
     SDL_RenderCopyF(plain, t, nullptr, &to);
   }
   SDL_RenderFlush(plain);
-  int differ = 0;
-  for (int y = 0; y < 960; ++y)
-    for (int x = 0; x < 640; ++x) {
-      std::uint32_t px;
-      std::memcpy(&px, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch + x * 4, 4);
-      sdl::Rgba want{std::uint8_t(px >> 16), std::uint8_t(px >> 8), std::uint8_t(px), 255};
-      if (r->pixelAt(x, y) != want && differ++ < 5)
-        ADD_FAILURE() << "at " << x << ", " << y << ": " << r->pixelAt(x, y) << " for " << want;
-    }
-  EXPECT_EQ(differ, 0);
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "target made ahead" : "target made by the frame");
+    sdl::SdlRenderer* r = draw(ahead);
+    int differ = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 640; ++x) {
+        std::uint32_t px;
+        std::memcpy(&px, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch + x * 4, 4);
+        sdl::Rgba want{std::uint8_t(px >> 16), std::uint8_t(px >> 8), std::uint8_t(px), 255};
+        if (r->pixelAt(x, y) != want && differ++ < 5)
+          ADD_FAILURE() << "at " << x << ", " << y << ": " << r->pixelAt(x, y) << " for " << want;
+      }
+    EXPECT_EQ(differ, 0);
+  }
   for (auto& [name, t] : textures) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(plain);
   SDL_FreeSurface(target);
