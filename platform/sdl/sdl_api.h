@@ -32,7 +32,9 @@ bool sdlAvailable(std::string* why = nullptr);
 
 // Starts opening SDL2 on a thread, for a run that will draw soon; nothing
 // when it is open or being opened already. The next sdlAvailable waits for
-// it.
+// it. While SDL2 opens, the dynamic loader holds a lock that every new
+// thread takes as it starts: threads the run needs meanwhile are best
+// started before.
 void openSdlAhead();
 
 } // namespace sdl

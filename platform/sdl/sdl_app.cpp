@@ -241,7 +241,8 @@ namespace {
 // drawing), the drawing alone, within it the wait for pictures to decode and
 // the textures made (how many), and the present; and what the picture store
 // holds after it (megabytes, pictures) and how many pictures were decoded so
-// far, and of those how many for a second time.
+// far, and of those how many for a second time; and the screens of pixels
+// the frame filled, and how many pictures it drew.
 class FrameLog {
 public:
   FrameLog() {
@@ -255,6 +256,7 @@ public:
     double stepMs = 0, presentMs = 0;
     SdlRenderer::FrameWork drawing;
     SdlRenderer::StoreFigures store;
+    SdlRenderer::FrameFigures fill;
   };
   void frame(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end,
              double gameTime, const Parts& parts) {
@@ -267,14 +269,15 @@ public:
     }
     const auto& d = parts.drawing;
     const auto& s = parts.store;
-    std::fprintf(
-        file_,
-        "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
-        "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f,"
-        "\"store_mb\":%.2f,\"store_pictures\":%ld,\"decoded\":%ld,\"decoded_again\":%ld}\n",
-        gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
-        parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs,
-        double(s.bytes) / 1048576.0, s.pictures, s.decoded, s.again);
+    std::fprintf(file_,
+                 "{\"t\":%.4f,\"ms\":%.3f,\"end_ns\":%lld,\"step_ms\":%.3f,\"draw_ms\":%.3f,"
+                 "\"decode_ms\":%.3f,\"upload_ms\":%.3f,\"uploads\":%d,\"present_ms\":%.3f,"
+                 "\"store_mb\":%.2f,\"store_pictures\":%ld,\"decoded\":%ld,\"decoded_again\":%ld,"
+                 "\"fill_screens\":%.2f,\"shapes\":%ld}\n",
+                 gameTime, std::chrono::duration<double, std::milli>(end - start).count(), endNs,
+                 parts.stepMs, d.totalMs, d.decodeMs, d.uploadMs, d.uploads, parts.presentMs,
+                 double(s.bytes) / 1048576.0, s.pictures, s.decoded, s.again,
+                 parts.fill.drawnScreens, parts.fill.drawnShapes);
   }
 
 private:
@@ -310,6 +313,7 @@ int SdlApp::run() {
       if (handle_->renderer) {
         parts.drawing = handle_->renderer->lastFrameWork();
         parts.store = handle_->renderer->storeFigures();
+        parts.fill = handle_->renderer->lastFrameFigures();
       }
     }
     frameLog.frame(workStart, workEnd, d.getGameTime(), parts);
