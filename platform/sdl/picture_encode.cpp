@@ -57,17 +57,38 @@ void putBigEndian(std::uint8_t* at, std::uint32_t v) {
   at[2] = std::uint8_t(v >> 8), at[3] = std::uint8_t(v);
 }
 
-// One chunk: its length, its type, its data and the check over type and data.
-bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, std::size_t size,
+// A run of a chunk's data, with its own check when that is worked out
+// already (a photo's band, on the thread that packed it).
+struct Piece {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  const uLong* crc = nullptr;
+};
+
+// One chunk: its length, its type, its data (the pieces laid end to end) and
+// the check over type and data. False with `why` when the data is too long
+// for a chunk or cannot be written.
+bool writeChunk(std::FILE* out, const char type[4], const std::vector<Piece>& pieces,
                 std::string& why) {
   std::uint8_t head[8], tail[4];
-  putBigEndian(head, std::uint32_t(size));
   std::memcpy(head + 4, type, 4);
   uLong crc = ::crc32(0, head + 4, 4);
-  if (size) crc = ::crc32_z(crc, data, size);
+  std::size_t size = 0;
+  auto add = [&](const Piece& p) {
+    size += p.size;
+    crc = p.crc ? ::crc32_combine(crc, *p.crc, z_off_t(p.size)) : ::crc32_z(crc, p.data, p.size);
+  };
+  for (const Piece& p : pieces) add(p);
+  if (size > 0x7fffffffu) {
+    why = "cannot be encoded: too large";
+    return false;
+  }
+  putBigEndian(head, std::uint32_t(size));
   putBigEndian(tail, std::uint32_t(crc));
-  return writeBytes(out, head, 8, why) && (!size || writeBytes(out, data, size, why)) &&
-         writeBytes(out, tail, 4, why);
+  if (!writeBytes(out, head, 8, why)) return false;
+  for (const Piece& p : pieces)
+    if (p.size && !writeBytes(out, p.data, p.size, why)) return false;
+  return writeBytes(out, tail, 4, why);
 }
 
 // A band of rows deflated on its own: raw deflate, ended on a byte boundary
@@ -251,31 +272,23 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
   BandThreads& threads = BandThreads::get();
   threads.start(helpers); // no more to be had: the bands are done by those there are
   threads.run(work, helpers);
-  // The bands go out as they are, in one IDAT chunk: its check is put
-  // together from theirs.
+  // The bands go out as they are, in one IDAT chunk between the stream's
+  // header and its check: the chunk's check is put together from theirs.
   static const std::uint8_t kZlibHeader[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
-  std::size_t size = sizeof kZlibHeader + 4;
   uLong adler = 1;
-  std::uint8_t head[8];
-  std::memcpy(head + 4, "IDAT", 4);
-  uLong crc = ::crc32(::crc32(0, head + 4, 4), kZlibHeader, sizeof kZlibHeader);
+  std::vector<Piece> stream = {{kZlibHeader, sizeof kZlibHeader}};
+  stream.reserve(band.size() + 2);
   for (const Band& b : band) {
     if (!b.ok) {
       why = "cannot be encoded: out of memory";
       return false;
     }
-    size += b.packed.size();
     adler = ::adler32_combine(adler, b.adler, z_off_t(b.length));
-    crc = ::crc32_combine(crc, b.crc, z_off_t(b.packed.size()));
+    stream.push_back({b.packed.data(), b.packed.size(), &b.crc});
   }
-  std::uint8_t check[4], tail[4];
+  std::uint8_t check[4];
   putBigEndian(check, std::uint32_t(adler));
-  putBigEndian(tail, std::uint32_t(::crc32(crc, check, 4)));
-  if (size > 0x7fffffffu) {
-    why = "cannot be encoded: too large";
-    return false;
-  }
-  putBigEndian(head, std::uint32_t(size));
+  stream.push_back({check, 4});
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::uint8_t header[13];
   putBigEndian(header, std::uint32_t(rows.width));
@@ -283,13 +296,8 @@ bool writeFastPng(std::FILE* out, const PixelRows& rows, std::size_t channels, s
   header[8] = 8;                            // bits a channel
   header[9] = rows.alpha ? 6 : 2;           // colour type: RGBA or RGB
   header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
-  if (!writeBytes(out, kSignature, 8, why) || !writeChunk(out, "IHDR", header, 13, why) ||
-      !writeBytes(out, head, 8, why) || !writeBytes(out, kZlibHeader, sizeof kZlibHeader, why))
-    return false;
-  for (const Band& b : band)
-    if (!b.packed.empty() && !writeBytes(out, b.packed.data(), b.packed.size(), why)) return false;
-  return writeBytes(out, check, 4, why) && writeBytes(out, tail, 4, why) &&
-         writeChunk(out, "IEND", nullptr, 0, why);
+  return writeBytes(out, kSignature, 8, why) && writeChunk(out, "IHDR", {{header, 13}}, why) &&
+         writeChunk(out, "IDAT", stream, why) && writeChunk(out, "IEND", {}, why);
 }
 
 // The picture through libpng's simplified writer, at its usual compression.

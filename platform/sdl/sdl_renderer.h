@@ -181,14 +181,14 @@ private:
   using PicturePtr = std::shared_ptr<Picture>;
 
   bool ensureTarget(); // offscreen: makes the drawing target on first use
-  // The software target, made on a thread of its own once a capture is
-  // coming (SDL2 opened there first); `why` when it could not be made.
   // A software target's pixels when they are ours (made ahead, in memory
   // already), else SDL's.
   struct FreePixels {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   using TargetPixels = std::unique_ptr<std::uint8_t[], FreePixels>;
+  // The software target, made on a thread of its own once a capture is
+  // coming (SDL2 opened there first); `why` when it could not be made.
   struct SoftwareTarget {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;

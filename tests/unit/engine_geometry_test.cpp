@@ -87,6 +87,14 @@ struct Chain {
     a->addChild(b, 0, "B");
     b->addChild(c, 0, "C");
   }
+  // Turned at the top, and the last node off-centre, sized and mirrored.
+  Chain& twisted() {
+    a->setRotation(17);
+    c->setAnchorPoint({0.3, 0.7});
+    c->setContentSize({8, 6});
+    c->setScale(0.5, -1.5);
+    return *this;
+  }
 };
 
 TEST(Conversion, ThroughAChainOfThreeNodes) {
@@ -109,10 +117,7 @@ TEST(Conversion, ThroughAChainOfThreeNodes) {
 
 TEST(Conversion, RoundTripsAtEveryLevel) {
   Chain k;
-  k.a->setRotation(17);
-  k.c->setAnchorPoint({0.3, 0.7});
-  k.c->setContentSize({8, 6});
-  k.c->setScale(0.5, -1.5);
+  k.twisted();
   for (Node* n : {k.a.get(), k.b.get(), k.c.get()})
     for (eng::Vec2 p : {eng::Vec2{0, 0}, eng::Vec2{-13.5, 7}, eng::Vec2{640, 960}}) {
       eng::Vec2 w = n->convertToWorldSpace(p);
@@ -136,10 +141,7 @@ TEST(Conversion, FollowsAParentMovedLater) {
 // world), of every node, a loose one and none included.
 TEST(Conversion, BoxesSeenTogetherAreTheBoxesSeenOneByOne) {
   Chain k;
-  k.a->setRotation(17);
-  k.c->setAnchorPoint({0.3, 0.7});
-  k.c->setContentSize({8, 6});
-  k.c->setScale(0.5, -1.5);
+  k.twisted();
   auto d = Node::create();
   d->setContentSize({5, 9});
   d->setPosition(3, -2);
